@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing Quenlor needs, from Debian's packages.
+# As root it installs what is missing; otherwise it prints the apt-get line.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ googletest libbenchmark-dev file zip
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386
+)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+needs_i386=0
+for p in "${missing[@]}"; do [[ $p == *:i386 ]] && needs_i386=1; done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "quenlor: missing packages; as root, run:" >&2
+  [ $needs_i386 -eq 1 ] && echo "  dpkg --add-architecture i386 &&" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "quenlor: installing ${missing[*]}" >&2
+if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -q >&2
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2

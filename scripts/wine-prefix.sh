@@ -1,0 +1,16 @@
+# Sourced: makes a fresh Wine prefix in a temporary folder with the null
+# graphics driver (real windows, fonts and memory; nothing drawn), and removes
+# it when the calling shell exits.
+QUENLOR_WINE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quenlor-wine.XXXXXX")
+export WINEPREFIX="$QUENLOR_WINE_DIR/prefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+quenlor_wine_cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$QUENLOR_WINE_DIR"
+}
+trap quenlor_wine_cleanup EXIT
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+wineserver -w

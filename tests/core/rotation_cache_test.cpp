@@ -1,0 +1,231 @@
+#include "rotation_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chroma_rotation.h"
+#include "correction_setting.h"
+#include "platform/table_memory.h"
+
+namespace {
+
+const bool kTableAbsentAtLoad = CurrentRotationCache() == nullptr;
+
+CacheEntry& SlotOf(int16_t cb, int16_t cr) {
+  return CurrentRotationCache()->slots[(cb + kCacheBias) * kCacheSide + (cr + kCacheBias)];
+}
+
+bool EverySlotEmpty() {
+  for (const CacheEntry& slot : CurrentRotationCache()->slots) {
+    if (slot.tag != kEmptyTag) return false;
+  }
+  return true;
+}
+
+// What func_proc does with a frame: make the table if absent, then rotate.
+std::vector<ChromaPair> RunFrame(const std::vector<ChromaPair>& pairs) {
+  std::vector<PIXEL_YC> pixels;
+  for (const ChromaPair& p : pairs) pixels.push_back(PIXEL_YC{7, p.cb, p.cr});
+  EnsureRotationCache();
+  RotateFrameChroma(YcFrameView{pixels.data(), static_cast<int32_t>(pixels.size()), 1,
+                                static_cast<int32_t>(pixels.size())});
+  std::vector<ChromaPair> out;
+  for (const PIXEL_YC& p : pixels) out.push_back(ChromaPair{p.cb, p.cr});
+  return out;
+}
+
+ChromaPair Direct(ChromaPair p) { return RotateChroma(p.cb, p.cr, CurrentCorrectionSetting().angle); }
+
+// A value no rotation of a small pair gives: seeing it proves a lookup.
+void Poison(CacheEntry& slot) {
+  slot.cb = 12345;
+  slot.cr = -12345;
+}
+
+class RotationCacheTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseRotationCache();
+    ReadCorrectionSetting(12, 5);
+  }
+  void TearDown() override {
+    RefuseTableMemoryForTesting(false);
+    ReleaseRotationCache();
+  }
+};
+
+TEST_F(RotationCacheTest, IsAbsentAtLoadAndMadeWithEverySlotEmpty) {
+  EXPECT_TRUE(kTableAbsentAtLoad);
+  EnsureRotationCache();
+  ASSERT_NE(CurrentRotationCache(), nullptr);
+  EXPECT_TRUE(EverySlotEmpty());
+}
+
+TEST_F(RotationCacheTest, EnsureKeepsSlotsAndReleaseWhileAbsentDoesNothing) {
+  EnsureRotationCache();
+  RotationCache* table = CurrentRotationCache();
+  SlotOf(5, 6) = CacheEntry{125, 1, 2};
+  EnsureRotationCache();
+  EXPECT_EQ(CurrentRotationCache(), table);
+  EXPECT_EQ(SlotOf(5, 6).tag, 125);
+  EXPECT_EQ(SlotOf(5, 6).cb, 1);
+  ReleaseRotationCache();
+  ReleaseRotationCache();
+  EXPECT_EQ(CurrentRotationCache(), nullptr);
+}
+
+TEST_F(RotationCacheTest, EdgeComponentsUseTheTable) {
+  const ChromaPair in_range[] = {{2047, 0}, {-2048, 0}, {0, 2047}, {0, -2048}, {-2048, -2048}, {2047, 2047}};
+  for (const ChromaPair& p : in_range) {
+    const ChromaPair out = RunFrame({p})[0];
+    const ChromaPair direct = Direct(p);
+    EXPECT_EQ(out.cb, direct.cb);
+    EXPECT_EQ(out.cr, direct.cr);
+    const CacheEntry& slot = SlotOf(p.cb, p.cr);
+    EXPECT_EQ(slot.tag, 125) << p.cb << ", " << p.cr;
+    EXPECT_EQ(slot.cb, direct.cb);
+    EXPECT_EQ(slot.cr, direct.cr);
+  }
+}
+
+TEST_F(RotationCacheTest, ComponentsBeyondTheRangeAreComputedAndNeverStored) {
+  const std::vector<ChromaPair> outside = {{2048, 0}, {-2049, 0}, {0, 2048}, {0, -2049}, {30000, 5}, {-32768, 32767}};
+  const std::vector<ChromaPair> out = RunFrame(outside);
+  for (size_t k = 0; k < outside.size(); ++k) {
+    EXPECT_EQ(out[k].cb, Direct(outside[k]).cb);
+    EXPECT_EQ(out[k].cr, Direct(outside[k]).cr);
+  }
+  EXPECT_TRUE(EverySlotEmpty());
+}
+
+TEST_F(RotationCacheTest, ZeroPairFillsItsSlotAndThenHits) {
+  EXPECT_EQ(RunFrame({{0, 0}})[0].cb, 0);
+  const CacheEntry& slot = SlotOf(0, 0);
+  EXPECT_EQ(slot.tag, 125);
+  EXPECT_EQ(slot.cb, 0);
+  EXPECT_EQ(slot.cr, 0);
+  Poison(SlotOf(0, 0));
+  EXPECT_EQ(RunFrame({{0, 0}})[0].cb, 12345);
+}
+
+TEST_F(RotationCacheTest, RepeatedPairGetsTheStoredOutput) {
+  const ChromaPair p{300, -400};
+  const std::vector<ChromaPair> twice = RunFrame({p, p});
+  EXPECT_EQ(twice[0].cb, Direct(p).cb);
+  EXPECT_EQ(twice[1].cb, twice[0].cb);
+  EXPECT_EQ(twice[1].cr, twice[0].cr);
+  Poison(SlotOf(p.cb, p.cr));
+  const ChromaPair hit = RunFrame({p})[0];
+  EXPECT_EQ(hit.cb, 12345);
+  EXPECT_EQ(hit.cr, -12345);
+}
+
+TEST_F(RotationCacheTest, ReturningToASettingFindsWhatOthersDidNotOverwrite) {
+  const ChromaPair shared{100, 200};
+  const ChromaPair only_a{-50, 75};
+  ReadCorrectionSetting(30, 0);
+  RunFrame({shared, only_a});
+  Poison(SlotOf(only_a.cb, only_a.cr));
+
+  ReadCorrectionSetting(-45, 3);
+  const ChromaPair under_b = RunFrame({shared})[0];
+  EXPECT_EQ(under_b.cb, Direct(shared).cb);
+  EXPECT_EQ(SlotOf(shared.cb, shared.cr).tag, -447);
+
+  ReadCorrectionSetting(30, 0);
+  const std::vector<ChromaPair> again = RunFrame({shared, only_a});
+  EXPECT_EQ(again[0].cb, Direct(shared).cb);
+  EXPECT_EQ(again[0].cr, Direct(shared).cr);
+  EXPECT_EQ(SlotOf(shared.cb, shared.cr).tag, 300);
+  EXPECT_EQ(again[1].cb, 12345) << "a slot not met under the other setting still hits";
+}
+
+TEST_F(RotationCacheTest, TrackPairsWithTheSameTagShareSlots) {
+  const ChromaPair p{-700, 900};
+  ReadCorrectionSetting(12, 5);
+  RunFrame({p});
+  Poison(SlotOf(p.cb, p.cr));
+  ReadCorrectionSetting(13, -5);
+  EXPECT_EQ(RunFrame({p})[0].cb, 12345);
+}
+
+TEST_F(RotationCacheTest, WithoutMemoryFramesAreComputedDirectlyAndTheNextFrameAsksAgain) {
+  RefuseTableMemoryForTesting(true);
+  const std::vector<ChromaPair> pairs = {{100, 0}, {0, 0}, {-2048, 2047}, {5000, -5000}};
+  const std::vector<ChromaPair> out = RunFrame(pairs);
+  EXPECT_EQ(CurrentRotationCache(), nullptr);
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    EXPECT_EQ(out[k].cb, Direct(pairs[k]).cb);
+    EXPECT_EQ(out[k].cr, Direct(pairs[k]).cr);
+  }
+  RefuseTableMemoryForTesting(false);
+  RunFrame({});
+  EXPECT_NE(CurrentRotationCache(), nullptr);
+}
+
+TEST_F(RotationCacheTest, ReleaseThenFrameGivesAFreshTable) {
+  RunFrame({{1, 2}, {3, 4}});
+  ReleaseRotationCache();
+  EXPECT_EQ(CurrentRotationCache(), nullptr);
+  EnsureRotationCache();
+  EXPECT_TRUE(EverySlotEmpty());
+}
+
+TEST_F(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
+  ReadCorrectionSetting(400, 0);
+  ASSERT_EQ(CurrentCorrectionSetting().tag, kEmptyTag);
+  const std::vector<ChromaPair> pairs = {{100, 0}, {-3, 700}, {2047, -2048}};
+  const std::vector<ChromaPair> out = RunFrame(pairs);
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    EXPECT_EQ(out[k].cb, Direct(pairs[k]).cb);
+    EXPECT_EQ(out[k].cr, Direct(pairs[k]).cr);
+  }
+  EXPECT_TRUE(EverySlotEmpty());
+}
+
+// Every in-range pair, first through misses (filling), then through hits.
+class FullGridTest : public testing::TestWithParam<int16_t> {
+ protected:
+  void TearDown() override { ReleaseRotationCache(); }
+};
+
+TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
+  ReleaseRotationCache();
+  ReadCorrectionSetting(0, GetParam());
+  const float angle = CurrentCorrectionSetting().angle;
+  EnsureRotationCache();
+  ASSERT_NE(CurrentRotationCache(), nullptr);
+
+  constexpr int32_t kRowsPerBlock = 256;
+  std::vector<PIXEL_YC> block(static_cast<size_t>(kRowsPerBlock) * kCacheSide);
+  std::vector<ChromaPair> direct(block.size());
+  int64_t mismatches = 0;
+  for (int32_t cb0 = -kCacheBias; cb0 < kCacheBias; cb0 += kRowsPerBlock) {
+    for (int32_t i = 0; i < kRowsPerBlock; ++i) {
+      for (int32_t j = 0; j < kCacheSide; ++j) {
+        const size_t k = static_cast<size_t>(i) * kCacheSide + j;
+        const auto cb = static_cast<int16_t>(cb0 + i);
+        const auto cr = static_cast<int16_t>(j - kCacheBias);
+        direct[k] = RotateChroma(cb, cr, angle);
+      }
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int32_t i = 0; i < kRowsPerBlock; ++i) {
+        for (int32_t j = 0; j < kCacheSide; ++j) {
+          block[static_cast<size_t>(i) * kCacheSide + j] =
+              PIXEL_YC{0, static_cast<int16_t>(cb0 + i), static_cast<int16_t>(j - kCacheBias)};
+        }
+      }
+      RotateFrameChroma(YcFrameView{block.data(), kCacheSide, kRowsPerBlock, kCacheSide});
+      for (size_t k = 0; k < block.size(); ++k) {
+        mismatches += block[k].cb != direct[k].cb || block[k].cr != direct[k].cr;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, FullGridTest, testing::Values(0, 1, 125, -1234, 2000, -2000));
+
+}  // namespace
