@@ -5,4 +5,5 @@ set -euo pipefail
 : "${WINEPREFIX:?run through scripts/test.sh, or source scripts/wine-prefix.sh first}"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine "$@"
+# A Japanese system, as the editor's users have: the ANSI code page is 932.
+exec env LC_ALL=ja_JP.UTF-8 wine "$@"

@@ -1,0 +1,460 @@
+// Plays the editor against the real Quenlor.auf: loads it, reads its record,
+// gives it a settings window and drives its callbacks as the host does,
+// checking every effect through Win32 itself.
+//
+//   test_host.exe Quenlor.auf          run the checks
+//   test_host.exe --show Quenlor.auf   tell what the filter does, for a newcomer
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "address_space.h"
+#include "chroma_rotation.h"
+#include "host_checks.h"
+#include "host_filter.h"
+
+namespace {
+
+constexpr std::size_t kTableBytes = 100663296;
+
+// Code page 932 texts the filter must show.
+const std::string kReadoutLabel = "\x95\xE2\x90\xB3\x8A\x70";  // "補正角"
+const std::string kDegree = "\x81\x8B";                         // "°"
+const std::string kFaceName = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
+
+HostChecks checks;
+
+// The host's service table, answering is_filter_active as the test says.
+EXFUNC g_exfunc;
+BOOL g_active_answer = TRUE;
+int g_active_calls = 0;
+void* g_active_arg = nullptr;
+BOOL __cdecl IsFilterActive(void* fp) {
+  ++g_active_calls;
+  g_active_arg = fp;
+  return g_active_answer;
+}
+
+int g_track[2] = {0, 0};
+char g_dll_path[MAX_PATH];
+
+std::string ToUtf8(const std::string& cp932) {
+  wchar_t wide[256];
+  const int n = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), wide, 256);
+  char utf8[1024];
+  const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
+  return std::string(utf8, m);
+}
+
+std::string WindowText(HWND window) {
+  char text[64] = {};
+  const int n = GetWindowTextA(window, text, sizeof text);
+  return std::string(text, n > 0 ? n : 0);
+}
+
+HWND CreateSettingsWindow() {
+  WNDCLASSA window_class = {};
+  window_class.lpfnWndProc = DefWindowProcA;
+  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.lpszClassName = "QuenlorTestHostSettings";
+  RegisterClassA(&window_class);
+  return CreateWindowExA(0, window_class.lpszClassName, "Quenlor", WS_OVERLAPPEDWINDOW, 0, 0, 320, 106, nullptr,
+                         nullptr, window_class.hInstance, nullptr);
+}
+
+// What a host writes into the record it got before calling back.
+void FillHostFields(FILTER* fp, HWND settings, HMODULE module) {
+  g_exfunc = EXFUNC{};
+  g_exfunc.is_filter_active = IsFilterActive;
+  fp->track = g_track;
+  fp->exfunc = &g_exfunc;
+  fp->hwnd = settings;
+  fp->dll_hinst = module;
+  GetModuleFileNameA(module, g_dll_path, sizeof g_dll_path);
+  fp->dll_path = g_dll_path;
+}
+
+void SetTracks(int coarse, int fine) {
+  g_track[0] = coarse;
+  g_track[1] = fine;
+}
+
+// The angle the filter's setting holds for these tracks.
+float AngleOf(int coarse, int fine) {
+  return static_cast<float>(static_cast<double>(static_cast<int16_t>(10 * coarse + fine)) * 0.1);
+}
+
+// A frame of the given pairs in two rows, with padding up to the stride and a
+// row beyond the height; luma and padding carry markers that must survive.
+struct HostFrame {
+  int w, h, stride;
+  std::vector<PIXEL_YC> pixels;
+  FILTER_PROC_INFO info{};
+
+  HostFrame(const std::vector<ChromaPair>& pairs, int height = 2)
+      : w(static_cast<int>(pairs.size())), h(height), stride(w + 3) {
+    pixels.resize(static_cast<std::size_t>(stride) * (h + 1));
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+      const int col = static_cast<int>(k) % stride;
+      const auto marker = static_cast<int16_t>(1000 + k);
+      pixels[k] = col < w && static_cast<int>(k) / stride < h ? PIXEL_YC{marker, pairs[col].cb, pairs[col].cr}
+                                                               : PIXEL_YC{marker, -7777, 7777};
+    }
+    info.ycp_edit = pixels.data();
+    info.w = w;
+    info.h = h;
+    info.max_w = stride;
+    info.max_h = h + 1;
+  }
+};
+
+// Every visible pixel must hold `want` for its column; luma and the rest untouched.
+void CheckFrame(const HostFrame& frame, const std::vector<ChromaPair>& want, const std::string& what) {
+  int wrong = 0;
+  std::string first;
+  for (std::size_t k = 0; k < frame.pixels.size(); ++k) {
+    const int col = static_cast<int>(k) % frame.stride;
+    const bool visible = col < frame.w && static_cast<int>(k) / frame.stride < frame.h;
+    const PIXEL_YC& p = frame.pixels[k];
+    const ChromaPair expected = visible ? want[col] : ChromaPair{-7777, 7777};
+    if (p.y != 1000 + static_cast<int>(k) || p.cb != expected.cb || p.cr != expected.cr) {
+      if (wrong++ == 0) {
+        first = "pixel " + std::to_string(k) + " is (" + std::to_string(p.cb) + ", " + std::to_string(p.cr) +
+                "), want (" + std::to_string(expected.cb) + ", " + std::to_string(expected.cr) + ")";
+      }
+    }
+  }
+  checks.Check(wrong == 0, what + (wrong ? ": " + std::to_string(wrong) + " wrong pixels, " + first : ""));
+}
+
+long long CommittedChange(std::size_t before) {
+  return static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(before);
+}
+
+void SwitchActive(FILTER* fp, BOOL answer) {
+  g_active_answer = answer;
+  fp->func_WndProc(fp->hwnd, WM_FILTER_CHANGE_ACTIVE, 0, 0, nullptr, fp);
+}
+
+void CheckRegistration(FILTER_DLL* table) {
+  checks.Section("registration record");
+  checks.Equal(table->flag, 0x00044000, "flag");
+  checks.Equal(table->x, 320, "x");
+  checks.Equal(table->y, 106, "y");
+  checks.Check(table->name && std::string(table->name) == "Quenlor", "name");
+  checks.Equal(table->track_n, 2, "track_n");
+  checks.Check(table->track_name && std::string(table->track_name[0]) == "\x90\x46\x8D\x87\x82\xA2",
+               "first track name is the code page 932 bytes of 色合い");
+  checks.Check(table->track_name && std::string(table->track_name[1]) == "\x94\xF7\x92\xB2\x90\xAE",
+               "second track name is the code page 932 bytes of 微調整");
+  checks.Check(table->track_default && table->track_default[0] == 0 && table->track_default[1] == 0, "defaults 0, 0");
+  checks.Check(table->track_s && table->track_s[0] == -180 && table->track_s[1] == -200, "lower bounds -180, -200");
+  checks.Check(table->track_e && table->track_e[0] == 180 && table->track_e[1] == 200, "upper bounds 180, 200");
+  checks.Equal(table->check_n, 0, "check_n");
+  checks.Check(!table->check_name && !table->check_default, "no check arrays");
+  checks.Check(table->func_proc && table->func_init && table->func_exit && table->func_update &&
+                   table->func_WndProc && table->func_save_start,
+               "six callbacks present");
+  checks.Check(!table->func_save_end, "func_save_end null");
+  checks.Check(!table->track && !table->check && !table->ex_data_ptr && table->ex_data_size == 0,
+               "track, check and extended data empty");
+  checks.Check(table->information && std::string(table->information) == "Quenlor version " QUENLOR_VERSION,
+               "information string");
+  checks.Check(!table->exfunc && !table->hwnd && !table->dll_hinst, "host fields empty before the host fills them");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(table);
+  bool later_zero = true;
+  for (std::size_t k = offsetof(FILTER, ex_data_def); k < sizeof(FILTER); ++k) later_zero &= bytes[k] == 0;
+  checks.Check(later_zero, "every field from ex_data_def on is zero");
+}
+
+// What the module owns in its record: everything but the host's fields.
+std::vector<unsigned char> ModuleOwnedBytes(const FILTER_DLL* table) {
+  FILTER copy = *table;
+  copy.track = nullptr;
+  copy.exfunc = nullptr;
+  copy.hwnd = nullptr;
+  copy.dll_hinst = nullptr;
+  copy.dll_path = nullptr;
+  std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(&copy),
+                                   reinterpret_cast<unsigned char*>(&copy) + sizeof copy);
+  const std::string strings = std::string(table->name) + "|" + table->track_name[0] + "|" + table->track_name[1] +
+                              "|" + table->information;
+  bytes.insert(bytes.end(), strings.begin(), strings.end());
+  for (int k = 0; k < 2; ++k) {
+    for (int v : {table->track_default[k], table->track_s[k], table->track_e[k]}) {
+      bytes.insert(bytes.end(), reinterpret_cast<unsigned char*>(&v), reinterpret_cast<unsigned char*>(&v) + 4);
+    }
+  }
+  return bytes;
+}
+
+struct DocumentedFrame {
+  int coarse, fine;
+  std::vector<ChromaPair> in, out;
+};
+
+const DocumentedFrame kDocumentedFrames[] = {
+    {12, 5, {{0, 100}, {0, 0}}, {{-21, 97}, {0, 0}}},
+    {0, 1, {{0, 100}}, {{0, 99}}},
+    {0, 0,
+     {{0, 100}, {100, 0}, {0, -100}, {-100, 0}, {-2048, 0}, {1, 1}, {-1, -1}, {100, 100}, {2047, 2047}, {-3000, 0}},
+     {{0, 100}, {100, 0}, {0, -100}, {-99, 0}, {-2047, 0}, {0, 0}, {0, 0}, {99, 99}, {2046, 2046}, {-2999, 0}}},
+    {90, 0, {{0, 100}, {100, 0}, {0, 1}, {0, 3000}}, {{-99, 0}, {0, 99}, {0, 0}, {-2999, 0}}},
+    {-90, 0, {{100, 0}}, {{0, -99}}},
+    {180, 0, {{0, 100}, {0, -100}}, {{0, -99}, {0, 99}}},
+    {-180, 0, {{0, 100}}, {{0, -99}}},
+    {-180, -200, {{0, -100}}, {{34, 93}}},
+    {180, 200, {{-1, -100}}, {{-33, 94}}},
+    {-30, 0, {{30000, 30000}}, {{32767, 10980}}},
+};
+
+void CheckOutOfOrderCalls(FILTER* fp) {
+  checks.Section("calls out of the host's order");
+  SetTracks(90, 0);
+  checks.Equal(fp->func_update(fp, 0), TRUE, "func_update before func_init returns TRUE");
+  HostFrame frame({{0, 100}});
+  fp->func_proc(fp, &frame.info);
+  CheckFrame(frame, {{-99, 0}}, "the setting read by that func_update is used");
+  checks.Equal(fp->func_exit(fp), TRUE, "func_exit without func_init returns TRUE");
+}
+
+void CheckReadout(FILTER* fp, HWND settings) {
+  checks.Section("angle readout");
+  SetTracks(0, 0);
+  checks.Equal(fp->func_init(fp), TRUE, "func_init returns TRUE");
+  HWND box = FindWindowExA(settings, nullptr, "EDIT", nullptr);
+  if (!checks.Check(box != nullptr, "an EDIT child of the settings window")) return;
+  char class_name[16] = {};
+  GetClassNameA(box, class_name, sizeof class_name);
+  checks.Check(lstrcmpiA(class_name, "EDIT") == 0, "its class is EDIT");
+  const LONG style = GetWindowLongA(box, GWL_STYLE);
+  checks.Check((style & 0x50000800) == 0x50000800, "child, visible, read-only");
+  checks.Check((style & (WS_BORDER | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE)) == 0,
+               "no border, tab stop, scroll bar, and single-line");
+  checks.Equal(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0, "no sunken edge");
+  RECT rect;
+  GetWindowRect(box, &rect);
+  MapWindowPoints(HWND_DESKTOP, settings, reinterpret_cast<POINT*>(&rect), 2);
+  checks.Check(rect.left == 8 && rect.top == 64, "at 8,64 in the settings window");
+  checks.Check(rect.right - rect.left == 80 && rect.bottom - rect.top == 76, "80 x 76");
+  checks.Check(WindowText(box) == kReadoutLabel, "shows 補正角 after func_init");
+
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0));
+  LOGFONTA logfont = {};
+  checks.Check(font && GetObjectA(font, sizeof logfont, &logfont) == sizeof logfont, "its font is a real font");
+  checks.Equal(logfont.lfHeight, 12L, "font height");
+  checks.Equal(logfont.lfWeight, 400L, "font weight");
+  checks.Equal(int{logfont.lfCharSet}, 128, "font charset");
+  checks.Equal(int{logfont.lfQuality}, 2, "font quality");
+  checks.Equal(int{logfont.lfPitchAndFamily}, 0x30, "font pitch and family");
+  checks.Check(std::string(logfont.lfFaceName) == kFaceName, "font face is ＭＳ Ｐゴシック");
+
+  SetTracks(12, 5);
+  checks.Equal(fp->func_update(fp, 0), TRUE, "func_update returns TRUE");
+  checks.Check(WindowText(box) == kReadoutLabel + " 12.5" + kDegree, "shows 補正角 12.5° after 12 and 5");
+  SetTracks(-180, -200);
+  fp->func_update(fp, 1);
+  checks.Check(WindowText(box) == kReadoutLabel + " -200.0" + kDegree, "shows 補正角 -200.0° after -180 and -200");
+}
+
+void CheckFrames(FILTER* fp) {
+  checks.Section("frames");
+  for (const DocumentedFrame& c : kDocumentedFrames) {
+    SetTracks(c.coarse, c.fine);
+    fp->func_update(fp, 0);
+    const std::string name = "tracks " + std::to_string(c.coarse) + ", " + std::to_string(c.fine);
+    for (const char* pass : {" (computed)", " (from the table)"}) {
+      HostFrame frame(c.in);
+      checks.Equal(fp->func_proc(fp, &frame.info), TRUE, "func_proc returns TRUE");
+      CheckFrame(frame, c.out, name + pass);
+    }
+  }
+}
+
+void CheckTableLifecycle(FILTER* fp) {
+  checks.Section("table lifecycle");
+  SwitchActive(fp, FALSE);
+  std::size_t before = CommittedPrivateBytes();
+  HostFrame empty({{5, 5}}, 0);
+  checks.Equal(fp->func_proc(fp, &empty.info), TRUE, "func_proc on an empty frame returns TRUE");
+  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes), "an empty frame makes the table");
+  CheckFrame(empty, {{5, 5}}, "an empty frame changes no pixel");
+
+  g_active_calls = 0;
+  SwitchActive(fp, FALSE);
+  checks.Check(g_active_calls == 1 && g_active_arg == fp, "is_filter_active asked with the record it got");
+  before = CommittedPrivateBytes();
+  SwitchActive(fp, TRUE);
+  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes), "switching on makes the table at once");
+  SwitchActive(fp, TRUE);
+  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes), "switching on again keeps it");
+  SwitchActive(fp, 2);
+  checks.Equal(CommittedChange(before), 0LL, "is_filter_active returning 2 counts as off");
+  SwitchActive(fp, TRUE);
+  SwitchActive(fp, FALSE);
+  checks.Equal(CommittedChange(before), 0LL, "switching off gives the table back");
+
+  g_active_calls = 0;
+  for (UINT message : {UINT{WM_PAINT}, UINT{WM_COMMAND}, WM_FILTER_CHANGE_ACTIVE - 1, WM_FILTER_CHANGE_ACTIVE + 1}) {
+    checks.Equal(fp->func_WndProc(fp->hwnd, message, 1, 2, nullptr, fp), FALSE, "other message returns FALSE");
+  }
+  checks.Check(g_active_calls == 0 && CommittedChange(before) == 0, "other messages do nothing");
+  g_active_answer = TRUE;
+  checks.Equal(fp->func_WndProc(fp->hwnd, WM_FILTER_CHANGE_ACTIVE, 0, 0, nullptr, fp), FALSE,
+               "WM_FILTER_CHANGE_ACTIVE returns FALSE");
+  SwitchActive(fp, FALSE);
+
+  checks.Section("saving");
+  HWND box = FindWindowExA(fp->hwnd, nullptr, "EDIT", nullptr);
+  const std::string readout = WindowText(box);
+  g_active_calls = 0;
+  SetTracks(90, 0);
+  before = CommittedPrivateBytes();
+  checks.Equal(fp->func_save_start(fp, 0, 100, nullptr), TRUE, "func_save_start returns TRUE");
+  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes), "saving makes the table");
+  checks.Equal(g_active_calls, 0, "without asking the host");
+  checks.Check(WindowText(box) == readout, "the readout is left as it was");
+  HostFrame frame({{0, 100}});
+  fp->func_proc(fp, &frame.info);
+  CheckFrame(frame, {{-99, 0}}, "saving reads the setting afresh");
+  SwitchActive(fp, FALSE);
+}
+
+void CheckWithoutMemory(FILTER* fp) {
+  checks.Section("no memory for the table");
+  SetTracks(12, 5);
+  fp->func_update(fp, 0);
+  SwitchActive(fp, FALSE);
+  std::vector<ChromaPair> pairs, direct;
+  for (int k = 0; k < 64; ++k) {
+    pairs.push_back(ChromaPair{static_cast<int16_t>(k * 61 - 2000), static_cast<int16_t>(1900 - k * 59)});
+    direct.push_back(RotateChroma(pairs.back().cb, pairs.back().cr, AngleOf(12, 5)));
+  }
+  HostFrame first(pairs), second(pairs), after(pairs);
+  std::size_t before = 0;
+  {
+    AddressSpaceHog hog(kTableBytes);
+    void* probe = VirtualAlloc(nullptr, kTableBytes, MEM_COMMIT, PAGE_READWRITE);
+    checks.Check(probe == nullptr, "no 96 MiB block is left");
+    if (probe) VirtualFree(probe, 0, MEM_RELEASE);
+    before = CommittedPrivateBytes();
+    checks.Equal(fp->func_proc(fp, &first.info), TRUE, "func_proc without memory returns TRUE");
+    fp->func_proc(fp, &second.info);
+    checks.Equal(CommittedChange(before), 0LL, "no table is made");
+  }
+  CheckFrame(first, direct, "a frame without the table equals the direct computation");
+  CheckFrame(second, direct, "and so does the next");
+  before = CommittedPrivateBytes();
+  fp->func_proc(fp, &after.info);
+  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes), "once memory is back the next frame makes it");
+  CheckFrame(after, direct, "with the same pixels");
+  SwitchActive(fp, FALSE);
+}
+
+void CheckSwitchCycles(FILTER* fp) {
+  checks.Section("switching on and off");
+  const std::size_t before = CommittedPrivateBytes();
+  for (int k = 0; k < 200; ++k) {
+    SwitchActive(fp, TRUE);
+    SwitchActive(fp, FALSE);
+  }
+  checks.Equal(CommittedChange(before), 0LL, "200 cycles leave committed memory where it was");
+}
+
+void CheckExit(FILTER* fp) {
+  checks.Section("shut-down");
+  SwitchActive(fp, TRUE);
+  HWND box = FindWindowExA(fp->hwnd, nullptr, "EDIT", nullptr);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0));
+  const std::size_t before = CommittedPrivateBytes();
+  checks.Equal(fp->func_exit(fp), TRUE, "func_exit returns TRUE");
+  checks.Equal(GetObjectType(font), DWORD{0}, "the font is deleted");
+  checks.Check(IsWindow(box), "the box is left to the host's window");
+  checks.Equal(CommittedChange(before), -static_cast<long long>(kTableBytes), "the table is given back");
+}
+
+using GetFilterTableFn = FILTER_DLL*(__cdecl*)(void);
+
+int RunChecks(GetFilterTableFn get_table, HMODULE module) {
+  FILTER_DLL* table = get_table();
+  checks.Check(table != nullptr && get_table() == table, "GetFilterTable gives the same record on every call");
+  if (!table) return checks.Finish();
+  CheckRegistration(table);
+  const std::vector<unsigned char> owned = ModuleOwnedBytes(table);
+
+  HWND settings = CreateSettingsWindow();
+  checks.Check(settings != nullptr, "the test host has a settings window");
+  FillHostFields(table, settings, module);
+  FILTER* fp = table;
+  CheckOutOfOrderCalls(fp);
+  CheckReadout(fp, settings);
+  CheckFrames(fp);
+  CheckTableLifecycle(fp);
+  CheckWithoutMemory(fp);
+  CheckSwitchCycles(fp);
+  CheckExit(fp);
+
+  checks.Section("record after the callbacks");
+  checks.Check(ModuleOwnedBytes(table) == owned, "no callback changed the module's values in the record");
+  checks.Check(get_table() == table, "GetFilterTable still gives the same record");
+  DestroyWindow(settings);
+  return checks.Finish();
+}
+
+// For a newcomer: what the editor sees and what one frame looks like after.
+int Show(GetFilterTableFn get_table, HMODULE module) {
+  FILTER_DLL* table = get_table();
+  std::printf("loaded %s\n", table->information);
+  std::printf("filter \"%s\", settings window %d x %d\n", table->name, table->x, table->y);
+  for (int k = 0; k < table->track_n; ++k) {
+    std::printf("  track bar %s: %d .. %d, default %d\n", ToUtf8(table->track_name[k]).c_str(), table->track_s[k],
+                table->track_e[k], table->track_default[k]);
+  }
+  HWND settings = CreateSettingsWindow();
+  FillHostFields(table, settings, module);
+  table->func_init(table);
+  HWND box = FindWindowExA(settings, nullptr, "EDIT", nullptr);
+  std::printf("after start-up the readout shows \"%s\"\n", ToUtf8(WindowText(box)).c_str());
+  SetTracks(12, 5);
+  table->func_update(table, 0);
+  std::printf("tracks set to 12 and 5: the readout shows \"%s\"\n", ToUtf8(WindowText(box)).c_str());
+  const std::vector<ChromaPair> pairs = {{0, 100}, {-300, 250}, {1200, -800}, {0, 0}};
+  HostFrame frame(pairs, 1);
+  const std::size_t before = CommittedPrivateBytes();
+  table->func_proc(table, &frame.info);
+  std::printf("one frame corrected (memo table: %lld bytes); (cb, cr) before -> after:\n", CommittedChange(before));
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    std::printf("  (%d, %d) -> (%d, %d)\n", pairs[k].cb, pairs[k].cr, frame.pixels[k].cb, frame.pixels[k].cr);
+  }
+  table->func_exit(table);
+  DestroyWindow(settings);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool show = argc == 3 && std::strcmp(argv[1], "--show") == 0;
+  if (argc != 2 && !show) {
+    std::fprintf(stderr, "usage: test_host [--show] Quenlor.auf\n");
+    return 2;
+  }
+  const char* path = argv[argc - 1];
+  HMODULE module = LoadLibraryA(path);
+  if (!module) {
+    std::fprintf(stderr, "test_host: cannot load %s (error %lu)\n", path, GetLastError());
+    return 1;
+  }
+  auto get_table = reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  if (!get_table) {
+    std::fprintf(stderr, "test_host: %s has no GetFilterTable\n", path);
+    return 1;
+  }
+  const int status = show ? Show(get_table, module) : RunChecks(get_table, module);
+  FreeLibrary(module);
+  return status;
+}
