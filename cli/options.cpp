@@ -1,0 +1,163 @@
+#include "options.h"
+
+#include <cstdlib>
+
+const char kUsage[] =
+    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-cache] [--quiet] INPUT OUTPUT\n"
+    "\n"
+    "Turns the chroma of every pixel by an angle, exactly as the Quenlor.auf filter does.\n"
+    "\n"
+    "  --hue N        whole degrees, -180..180 (the first track bar)\n"
+    "  --fine N       tenths of a degree, -200..200 (the second track bar)\n"
+    "  --angle DEG    the angle in degrees, a multiple of 0.1 within -200..200\n"
+    "                 (instead of --hue and --fine)\n"
+    "  --raw-yc WxH   INPUT and OUTPUT are frames of W x H host pixels (int16 y, cb, cr)\n"
+    "  --no-cache     compute every pixel, without the 96 MiB memo table\n"
+    "  --quiet        print nothing but errors\n"
+    "  --help, --version\n"
+    "\n"
+    "INPUT and OUTPUT are paths, or - for standard input and output. Without --raw-yc\n"
+    "they are YUV4MPEG2 streams (8 to 16 bits, 4:2:0, 4:2:2, 4:4:4, 4:1:1 or mono).\n"
+    "Exit status: 0 done, 1 bad input or output, 2 usage error.\n";
+
+namespace {
+
+bool ParseInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
+  std::size_t k = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    k = 1;
+  }
+  if (k == text.size() || text.size() - k > 10) return false;
+  int64_t value = 0;
+  for (; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+    value = value * 10 + (text[k] - '0');
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+// A decimal number of degrees, read exactly into tenths: 12.5 -> 125, -0.30 -> -3.
+bool ParseAngleTenths(const std::string& text, int32_t& tenths) {
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  if (point != std::string::npos && fraction.empty()) return false;
+  for (std::size_t k = 1; k < fraction.size(); ++k) {
+    if (fraction[k] != '0') return false;  // not a multiple of 0.1
+  }
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return false;
+  }
+  const bool negative = !whole.empty() && whole[0] == '-';
+  if (whole == "-" || whole == "+" || whole.empty()) {
+    if (fraction.empty()) return false;
+    whole += "0";
+  }
+  int32_t degrees = 0;
+  if (!ParseInt(whole, -200, 200, degrees)) return false;
+  const int32_t tenth = fraction.empty() ? 0 : fraction[0] - '0';
+  const int64_t value = static_cast<int64_t>(degrees) * 10 + (negative ? -tenth : tenth);
+  if (value < -2000 || value > 2000) return false;
+  tenths = static_cast<int32_t>(value);
+  return true;
+}
+
+bool ParseRawSize(const std::string& text, RawYcSize& size) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return ParseInt(text.substr(0, x), 1, INT32_MAX, size.w) && ParseInt(text.substr(x + 1), 1, INT32_MAX, size.h);
+}
+
+ParsedCommandLine UsageError(std::string message) {
+  ParsedCommandLine result;
+  result.kind = ParsedCommandLine::Kind::kUsageError;
+  result.error = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine result;
+  Options& o = result.options;
+  std::vector<std::string> paths;
+  bool hue_or_fine = false;
+  bool angle_given = false;
+  bool options_done = false;
+
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    std::string arg = args[k];
+    if (options_done || arg == "-" || arg.rfind("--", 0) != 0) {
+      if (!options_done && arg.size() > 1 && arg[0] == '-' && arg != "-") {
+        return UsageError("unknown option '" + arg + "'");
+      }
+      paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (arg == "--help") {
+      result.kind = ParsedCommandLine::Kind::kHelp;
+      return result;
+    }
+    if (arg == "--version") {
+      result.kind = ParsedCommandLine::Kind::kVersion;
+      return result;
+    }
+    if (arg == "--no-cache") {
+      o.no_cache = true;
+      continue;
+    }
+    if (arg == "--quiet") {
+      o.quiet = true;
+      continue;
+    }
+
+    std::string value;
+    const std::size_t equals = arg.find('=');
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc") {
+      if (k + 1 == args.size()) return UsageError(arg + " needs a value");
+      value = args[++k];
+    } else {
+      return UsageError("unknown option '" + arg + "'");
+    }
+
+    if (arg == "--hue") {
+      if (!ParseInt(value, -180, 180, o.coarse)) return UsageError("--hue takes whole degrees from -180 to 180");
+      hue_or_fine = true;
+    } else if (arg == "--fine") {
+      if (!ParseInt(value, -200, 200, o.fine)) return UsageError("--fine takes tenths of a degree from -200 to 200");
+      hue_or_fine = true;
+    } else if (arg == "--angle") {
+      int32_t tenths = 0;
+      if (!ParseAngleTenths(value, tenths)) {
+        return UsageError("--angle takes degrees from -200 to 200 in steps of 0.1");
+      }
+      o.coarse = tenths / 10;
+      o.fine = tenths % 10;
+      angle_given = true;
+    } else if (arg == "--raw-yc") {
+      RawYcSize size{};
+      if (!ParseRawSize(value, size)) return UsageError("--raw-yc takes WxH, both positive, such as 1920x1080");
+      o.raw_yc = size;
+    } else {
+      return UsageError("unknown option '" + arg + "'");
+    }
+  }
+
+  if (angle_given && hue_or_fine) return UsageError("--angle cannot be combined with --hue or --fine");
+  if (paths.size() != 2) return UsageError("expected INPUT and OUTPUT");
+  o.input = paths[0];
+  o.output = paths[1];
+  return result;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RawYcSize {
+  int32_t w;
+  int32_t h;
+};
+
+struct Options {
+  int32_t coarse = 0;  // first track bar, whole degrees
+  int32_t fine = 0;    // second track bar, tenths of a degree
+  std::optional<RawYcSize> raw_yc;
+  bool no_cache = false;
+  bool quiet = false;
+  std::string input;
+  std::string output;
+};
+
+// What the command line asks for: a run, help, the version, or a usage error.
+struct ParsedCommandLine {
+  enum class Kind { kRun, kHelp, kVersion, kUsageError } kind = Kind::kRun;
+  Options options;
+  std::string error;  // for kUsageError
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char kUsage[];

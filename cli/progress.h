@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+// Frames done and their rate on one terminal line, with percent and time left
+// when the input's size is known.
+class Progress {
+ public:
+  Progress(std::FILE* terminal, uint64_t total_bytes);
+  void Update(uint64_t frames, uint64_t bytes_done);
+  void Finish(uint64_t frames);
+
+ private:
+  void Draw(uint64_t frames, uint64_t bytes_done);
+
+  std::FILE* terminal_;
+  uint64_t total_bytes_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_draw_;
+  bool drawn_ = false;
+};
+
+// Whether the stream is a terminal, so that progress makes sense on it.
+bool IsTerminal(std::FILE* stream);

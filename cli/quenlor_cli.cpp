@@ -1,0 +1,82 @@
+#include "quenlor_cli.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "cli_error.h"
+#include "correction_setting.h"
+#include "options.h"
+#include "output_file.h"
+#include "progress.h"
+#include "readout_utf8.h"
+#include "rotation_cache.h"
+#include "stream_correction.h"
+
+#ifndef QUENLOR_VERSION
+#error "QUENLOR_VERSION must be defined by the build"
+#endif
+
+namespace {
+
+uint64_t InputBytes(const std::string& path) {
+  if (path == "-") return 0;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return 0;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<uint64_t>(size);
+}
+
+void CloseInput(std::FILE* in) {
+  if (in != nullptr && in != stdin) std::fclose(in);
+}
+
+int Run(const Options& o) {
+  ReadCorrectionSetting(o.coarse, o.fine);
+  FormatAngleReadout(CurrentCorrectionSetting().tag);
+  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(ReadoutText()).c_str());
+  if (o.no_cache) ReleaseRotationCache();
+
+  std::optional<Progress> progress;
+  if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
+  CorrectionRun run;
+  run.use_cache = !o.no_cache;
+  run.progress = progress ? &*progress : nullptr;
+
+  std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(OpenInput(o.input), CloseInput);
+  OutputFile out(o.output);
+  const uint64_t frames = o.raw_yc ? CorrectRawYcStream(in.get(), out.stream(), *o.raw_yc, run)
+                                   : CorrectY4mStream(in.get(), out.stream(), run);
+  out.Commit();
+  if (progress) progress->Finish(frames);
+  return 0;
+}
+
+}  // namespace
+
+int RunQuenlor(const std::vector<std::string>& args) {
+  const ParsedCommandLine command = ParseCommandLine(args);
+  switch (command.kind) {
+    case ParsedCommandLine::Kind::kHelp:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case ParsedCommandLine::Kind::kVersion:
+      std::printf("quenlor %s\n", QUENLOR_VERSION);
+      return 0;
+    case ParsedCommandLine::Kind::kUsageError:
+      std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", command.error.c_str());
+      return 2;
+    case ParsedCommandLine::Kind::kRun:
+      break;
+  }
+  try {
+    return Run(command.options);
+  } catch (const DataError& error) {
+    std::fprintf(stderr, "quenlor: %s\n", error.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "quenlor: not enough memory for a frame of this size\n");
+  }
+  return 1;
+}

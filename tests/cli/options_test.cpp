@@ -1,0 +1,74 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SettingCase {
+  std::vector<std::string> args;
+  int32_t coarse, fine;
+};
+
+class ParseSettingTest : public testing::TestWithParam<SettingCase> {};
+
+TEST_P(ParseSettingTest, GivesTheTrackValues) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"in", "out"});
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
+  EXPECT_EQ(parsed.options.coarse, GetParam().coarse);
+  EXPECT_EQ(parsed.options.fine, GetParam().fine);
+  EXPECT_EQ(parsed.options.input, "in");
+  EXPECT_EQ(parsed.options.output, "out");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseSettingTest,
+    testing::Values(SettingCase{{}, 0, 0}, SettingCase{{"--hue", "12", "--fine", "5"}, 12, 5},
+                    SettingCase{{"--hue=-180", "--fine=-200"}, -180, -200}, SettingCase{{"--fine", "+200"}, 0, 200},
+                    SettingCase{{"--angle", "12.5"}, 12, 5}, SettingCase{{"--angle", "-0.5"}, 0, -5},
+                    SettingCase{{"--angle=-200"}, -200, 0}, SettingCase{{"--angle", "200.0"}, 200, 0},
+                    SettingCase{{"--angle", "12.50"}, 12, 5}, SettingCase{{"--angle", ".3"}, 0, 3},
+                    SettingCase{{"--angle", "-17.7"}, -17, -7}));
+
+class UsageErrorTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(UsageErrorTest, IsRefused) {
+  const ParsedCommandLine parsed = ParseCommandLine(GetParam());
+  EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::kUsageError);
+  EXPECT_FALSE(parsed.error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsageErrorTest,
+    testing::Values(std::vector<std::string>{"in"}, std::vector<std::string>{"in", "out", "more"},
+                    std::vector<std::string>{"--hue", "181", "in", "out"},
+                    std::vector<std::string>{"--hue", "-181", "in", "out"},
+                    std::vector<std::string>{"--fine", "201", "in", "out"},
+                    std::vector<std::string>{"--hue", "1.5", "in", "out"},
+                    std::vector<std::string>{"--hue", "", "in", "out"},
+                    std::vector<std::string>{"--angle", "12.55", "in", "out"},
+                    std::vector<std::string>{"--angle", "200.1", "in", "out"},
+                    std::vector<std::string>{"--angle", "abc", "in", "out"},
+                    std::vector<std::string>{"--angle", "5", "--hue", "3", "in", "out"},
+                    std::vector<std::string>{"--fine", "3", "--angle", "5", "in", "out"},
+                    std::vector<std::string>{"--raw-yc", "0x10", "in", "out"},
+                    std::vector<std::string>{"--raw-yc", "10", "in", "out"},
+                    std::vector<std::string>{"--raw-yc", "4x-2", "in", "out"},
+                    std::vector<std::string>{"--bogus", "in", "out"}, std::vector<std::string>{"-x", "in", "out"},
+                    std::vector<std::string>{"in", "out", "--hue"}));
+
+TEST(ParseCommandLineTest, DashIsStandardStreamAndHelpWins) {
+  const ParsedCommandLine pipes = ParseCommandLine({"--raw-yc", "4x2", "--no-cache", "--quiet", "-", "-"});
+  ASSERT_EQ(pipes.kind, ParsedCommandLine::Kind::kRun);
+  EXPECT_EQ(pipes.options.input, "-");
+  EXPECT_EQ(pipes.options.output, "-");
+  EXPECT_TRUE(pipes.options.no_cache);
+  EXPECT_TRUE(pipes.options.quiet);
+  EXPECT_EQ(pipes.options.raw_yc->w, 4);
+  EXPECT_EQ(pipes.options.raw_yc->h, 2);
+  EXPECT_EQ(ParseCommandLine({"--help"}).kind, ParsedCommandLine::Kind::kHelp);
+  EXPECT_EQ(ParseCommandLine({"--version"}).kind, ParsedCommandLine::Kind::kVersion);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "chroma_mapping.h"
+#include "chroma_rotation.h"
+#include "cli_fixture.h"
+#include "correction_setting.h"
+
+namespace {
+
+struct Layout {
+  const char* colour_space;  // as in the header, "" for none (4:2:0)
+  int bits;
+  int shift_x, shift_y;  // -1: mono
+};
+
+// A Y4M stream of `frames` frames with varied samples and FRAME parameters.
+std::string MakeY4m(const Layout& layout, int w, int h, int frames, uint32_t seed) {
+  std::string out = "YUV4MPEG2 W" + std::to_string(w) + " H" + std::to_string(h) + " F30000:1001 It A1:1";
+  if (*layout.colour_space) out += std::string(" C") + layout.colour_space;
+  out += " XYSCSS=TEST\n";
+  const int bytes = layout.bits > 8 ? 2 : 1;
+  const int max = (1 << layout.bits) - 1;
+  const size_t luma = static_cast<size_t>(w) * h;
+  const size_t chroma =
+      layout.shift_x < 0 ? 0 : static_cast<size_t>((w + (1 << layout.shift_x) - 1) >> layout.shift_x) *
+                                   ((h + (1 << layout.shift_y) - 1) >> layout.shift_y);
+  std::mt19937 random(seed);
+  for (int f = 0; f < frames; ++f) {
+    out += f % 2 ? "FRAME Ixyz\n" : "FRAME\n";
+    for (size_t k = 0; k < (luma + 2 * chroma); ++k) {
+      const int v = static_cast<int>(random() % (max + 1));
+      out.push_back(static_cast<char>(v & 0xFF));
+      if (bytes == 2) out.push_back(static_cast<char>(v >> 8));
+    }
+  }
+  return out;
+}
+
+// The expected output: the same bytes, each chroma pair mapped, rotated and mapped back.
+std::string ExpectedY4m(const std::string& in, const Layout& layout, int w, int h, float angle) {
+  std::string out = in;
+  if (layout.shift_x < 0) return out;
+  const int bytes = layout.bits > 8 ? 2 : 1;
+  const ChromaMapping mapping(layout.bits);
+  const size_t luma = static_cast<size_t>(w) * h;
+  const size_t chroma = static_cast<size_t>((w + (1 << layout.shift_x) - 1) >> layout.shift_x) *
+                        ((h + (1 << layout.shift_y) - 1) >> layout.shift_y);
+  size_t pos = out.find('\n') + 1;
+  auto sample = [&](size_t at) {
+    return bytes == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(out[at]) | static_cast<uint8_t>(out[at + 1]) << 8)
+                      : static_cast<uint16_t>(static_cast<uint8_t>(out[at]));
+  };
+  auto set = [&](size_t at, uint16_t v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    if (bytes == 2) out[at + 1] = static_cast<char>(v >> 8);
+  };
+  while (pos < out.size()) {
+    pos = out.find('\n', pos) + 1;
+    const size_t cb_plane = pos + luma * bytes;
+    const size_t cr_plane = cb_plane + chroma * bytes;
+    for (size_t k = 0; k < chroma; ++k) {
+      const ChromaPair r = RotateChroma(mapping.ToYc(sample(cb_plane + k * bytes)),
+                                        mapping.ToYc(sample(cr_plane + k * bytes)), angle);
+      set(cb_plane + k * bytes, mapping.FromYc(r.cb));
+      set(cr_plane + k * bytes, mapping.FromYc(r.cr));
+    }
+    pos = cr_plane + chroma * bytes;
+  }
+  return out;
+}
+
+class Y4mLayoutTest : public CliTest, public testing::WithParamInterface<Layout> {};
+
+TEST_P(Y4mLayoutTest, CorrectsChromaAndKeepsHeadersAndLuma) {
+  const Layout& layout = GetParam();
+  const int w = 7, h = 5;  // odd, so subsampled planes round up
+  const std::string in = MakeY4m(layout, w, h, 3, 42);
+  WriteFile("in.y4m", in);
+  const Result run = Run({"--hue", "12", "--fine", "5", "--quiet", Path("in.y4m"), Path("out.y4m")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ReadCorrectionSetting(12, 5);
+  const std::string out = ReadFile("out.y4m");
+  const std::string expected = ExpectedY4m(in, layout, w, h, CurrentCorrectionSetting().angle);
+  ASSERT_EQ(out.size(), in.size());
+  EXPECT_TRUE(out == expected);
+  if (layout.shift_x >= 0) {
+    EXPECT_TRUE(out != in) << "the fixture must show a change";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourSpaces, Y4mLayoutTest,
+    testing::Values(Layout{"", 8, 1, 1}, Layout{"420jpeg", 8, 1, 1}, Layout{"420paldv", 8, 1, 1},
+                    Layout{"420mpeg2", 8, 1, 1}, Layout{"420", 8, 1, 1}, Layout{"422", 8, 1, 0},
+                    Layout{"444", 8, 0, 0}, Layout{"411", 8, 2, 0}, Layout{"mono", 8, -1, -1},
+                    Layout{"420p10", 10, 1, 1}, Layout{"422p10", 10, 1, 0}, Layout{"444p10", 10, 0, 0},
+                    Layout{"420p12", 12, 1, 1}, Layout{"422p12", 12, 1, 0}, Layout{"444p12", 12, 0, 0},
+                    Layout{"444p16", 16, 0, 0}, Layout{"420p9", 9, 1, 1}, Layout{"mono16", 16, -1, -1}),
+    [](const testing::TestParamInfo<Layout>& info) {
+      return *info.param.colour_space ? std::string(info.param.colour_space) : std::string("default");
+    });
+
+TEST_F(CliTest, CentreChromaAndLumaAreLeftExactly) {
+  // Neutral chroma maps to (0, 0), which the rotation leaves alone.
+  std::string in = "YUV4MPEG2 W2 H2 C444\nFRAME\n";
+  in += std::string("\x10\x50\xA0\xEB", 4) + std::string(4, '\x80') + std::string(4, '\x80');
+  WriteFile("in.y4m", in);
+  ASSERT_EQ(Run({"--angle", "90", "--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
+  EXPECT_TRUE(ReadFile("out.y4m") == in);
+}
+
+TEST_F(CliTest, StreamWithoutFramesIsCopied) {
+  WriteFile("in.y4m", "YUV4MPEG2 W8 H8 C420jpeg\n");
+  ASSERT_EQ(Run({"--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
+  EXPECT_EQ(ReadFile("out.y4m"), "YUV4MPEG2 W8 H8 C420jpeg\n");
+}
+
+std::string PixelsBytes(const std::vector<PIXEL_YC>& pixels) {
+  return std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof(PIXEL_YC));
+}
+
+struct RawCase {
+  int coarse, fine;
+  std::vector<ChromaPair> in, out;
+};
+
+class RawYcPairsTest : public CliTest, public testing::WithParamInterface<RawCase> {};
+
+TEST_P(RawYcPairsTest, GiveTheDocumentedPairsWithAndWithoutTheTable) {
+  const RawCase& c = GetParam();
+  std::vector<PIXEL_YC> in, want;
+  for (size_t k = 0; k < c.in.size(); ++k) {
+    in.push_back(PIXEL_YC{static_cast<int16_t>(4000 + k), c.in[k].cb, c.in[k].cr});
+    want.push_back(PIXEL_YC{static_cast<int16_t>(4000 + k), c.out[k].cb, c.out[k].cr});
+  }
+  WriteFile("in.yc", PixelsBytes(in) + PixelsBytes(in));
+  const std::string size = std::to_string(in.size()) + "x1";
+  for (const char* cache : {"--quiet", "--no-cache"}) {
+    const Result run = Run({"--raw-yc", size, "--hue", std::to_string(c.coarse), "--fine", std::to_string(c.fine),
+                            cache, "--quiet", Path("in.yc"), Path("out.yc")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want) + PixelsBytes(want)) << cache;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RawYcPairsTest,
+    testing::Values(RawCase{12, 5, {{0, 100}, {0, 0}}, {{-21, 97}, {0, 0}}},
+                    RawCase{0, 0, {{-100, 0}, {1, 1}, {2047, 2047}, {-3000, 0}}, {{-99, 0}, {0, 0}, {2046, 2046}, {-2999, 0}}},
+                    RawCase{90, 0, {{0, 100}, {100, 0}, {0, 1}}, {{-99, 0}, {0, 99}, {0, 0}}},
+                    RawCase{0, 1, {{0, 100}}, {{0, 99}}}, RawCase{-180, -200, {{0, -100}}, {{34, 93}}},
+                    RawCase{180, 200, {{-1, -100}}, {{-33, 94}}},
+                    RawCase{-30, 0, {{30000, 30000}}, {{32767, 10980}}}));
+
+TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
+  const int32_t w = 64, h = 16;
+  std::mt19937 random(7);
+  std::vector<PIXEL_YC> frames(static_cast<size_t>(w) * h * 3);
+  for (PIXEL_YC& p : frames) {
+    p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500),
+                 static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500)};
+  }
+  WriteFile("in.yc", PixelsBytes(frames));
+  ReadCorrectionSetting(-45, 7);
+  std::vector<PIXEL_YC> want = frames;
+  for (int f = 0; f < 3; ++f) RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});
+  for (const char* cache : {"--quiet", "--no-cache"}) {
+    ASSERT_EQ(Run({"--raw-yc", "64x16", "--hue", "-45", "--fine", "7", cache, "--quiet", Path("in.yc"), Path("out.yc")})
+                  .status,
+              0);
+    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want)) << cache;
+  }
+}
+
+TEST_F(CliTest, PrintsTheReadoutOnceInUtf8) {
+  WriteFile("in.yc", std::string(6, '\0'));
+  const Result run = Run({"--raw-yc", "1x1", "--angle", "-17.7", Path("in.yc"), Path("out.yc")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 -17.7\xC2\xB0\n");  // 補正角 -17.7°
+}
+
+// Bad input: one line naming the problem, status 1, and nothing under the target name.
+struct BadInputCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> options;
+  const char* message;  // a part of the one line
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kFrame2x2 = "FRAME\n" + std::string(6, '\x80');
+
+class BadInputTest : public CliTest, public testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInputTest, FailsWithOneLineAndLeavesNoOutput) {
+  const BadInputCase& c = GetParam();
+  WriteFile("in", c.input);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--quiet", Path("in"), Path("out")});
+  const Result run = Run(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.rfind("quenlor: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(Files(), std::vector<std::string>{"in"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputTest,
+    testing::Values(
+        BadInputCase{"NotY4m", "PK\x03\x04 not a stream\n", {}, "not a YUV4MPEG2 stream"},
+        BadInputCase{"Empty", "", {}, "empty"},
+        BadInputCase{"UnterminatedHeader", "YUV4MPEG2 W2 H2 C420jpeg", {}, "stream header is not terminated"},
+        BadInputCase{"EndlessHeader", "YUV4MPEG2 " + std::string(5000, 'X'), {}, "stream header is too long"},
+        BadInputCase{"MalformedWidth", "YUV4MPEG2 W2x H2\n", {}, "bad width"},
+        BadInputCase{"NoSpace", "YUV4MPEG2W2 H2\n", {}, "malformed stream header"},
+        BadInputCase{"MissingWidth", "YUV4MPEG2 H2 C444\n", {}, "no width"},
+        BadInputCase{"MissingHeight", "YUV4MPEG2 W2 C444\n", {}, "no height"},
+        BadInputCase{"ZeroHeight", "YUV4MPEG2 W2 H0\n", {}, "zero width or height"},
+        BadInputCase{"HugeFrame", "YUV4MPEG2 W2147483647 H2147483647 C444p16\n", {}, "frame size of 2147483647x2147483647"},
+        BadInputCase{"LargeFrame", "YUV4MPEG2 W100000 H100000\n", {}, "frame size of 100000x100000"},
+        BadInputCase{"UnsupportedColourSpace", "YUV4MPEG2 W2 H2 C420xyz\n", {}, "unsupported colour space 'C420xyz'"},
+        BadInputCase{"UnsupportedDepth", "YUV4MPEG2 W2 H2 C444p7\n", {}, "unsupported bit depth"},
+        BadInputCase{"TruncatedLastFrame", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80\x80", {}, "frame 2 is truncated: 2 of 6 bytes"},
+        BadInputCase{"HeaderWithoutPixels", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n", {}, "frame 2 has a header but no pixels"},
+        BadInputCase{"NotAFrameHeader", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAMES\n" + std::string(6, '\x80'), {}, "frame 2: expected a FRAME header"},
+        BadInputCase{"UnterminatedFrameHeader", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRA", {}, "header of frame 2 is not terminated"},
+        BadInputCase{"RawSizeNotDividing", std::string(13, '\0'), {"--raw-yc", "1x2"}, "frame 2 is truncated: 1 of 12 bytes (the input is not a whole number of 1x2 frames)"},
+        BadInputCase{"RawFrameTooLarge", std::string(12, '\0'), {"--raw-yc", "2000000000x2000000000"}, "frame size of 2000000000x2000000000"}),
+    [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, FailedRunKeepsTheFileAlreadyThere) {
+  WriteFile("out", "precious");
+  WriteFile("in", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80");
+  EXPECT_EQ(Run({"--quiet", Path("in"), Path("out")}).status, 1);
+  EXPECT_EQ(ReadFile("out"), "precious");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST_F(CliTest, SucceededRunReplacesTheFileAlreadyThere) {
+  WriteFile("out", "old");
+  WriteFile("in", "YUV4MPEG2 W2 H2\n" + kFrame2x2);
+  EXPECT_EQ(Run({"--quiet", Path("in"), Path("out")}).status, 0);
+  EXPECT_EQ(ReadFile("out"), "YUV4MPEG2 W2 H2\n" + kFrame2x2);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST_F(CliTest, UnreadableInputAndUnwritableOutputAreDataErrors) {
+  const Result missing = Run({"--quiet", Path("absent"), Path("out")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot open input"), std::string::npos) << missing.err;
+  WriteFile("in", "YUV4MPEG2 W2 H2\n" + kFrame2x2);
+  const Result nowhere = Run({"--quiet", Path("in"), Path("no-such-folder/out")});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("cannot create output"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(Files(), std::vector<std::string>{"in"});
+}
+
+TEST_F(CliTest, UsageErrorsGiveStatusTwoAndOneLine) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"only-one"},
+                                                std::vector<std::string>{"--hue", "500", "a", "b"},
+                                                std::vector<std::string>{"--angle", "1", "--fine", "2", "a", "b"}}) {
+    const Result run = Run(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+}  // namespace
