@@ -34,6 +34,15 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     stream_ = stdout;
     return;
   }
+  // A device or pipe (/dev/null, a FIFO) is written directly: renaming over
+  // it would replace the device itself.
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+    stream_ = std::fopen(path.c_str(), "wb");
+    if (stream_ == nullptr) throw DataError("cannot open output '" + path + "': " + Reason());
+    direct_ = true;
+    return;
+  }
   std::random_device entropy;
   for (int attempt = 0; attempt < 100 && stream_ == nullptr; ++attempt) {
     temporary_ = path + ".tmp-" + std::to_string(entropy() % 1000000);
@@ -51,7 +60,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 OutputFile::~OutputFile() {
   if (committed_ || stream_ == stdout) return;
   if (stream_) std::fclose(stream_);
-  std::remove(temporary_.c_str());
+  if (!direct_) std::remove(temporary_.c_str());
 }
 
 void OutputFile::Commit() {
@@ -64,8 +73,12 @@ void OutputFile::Commit() {
   const bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
   if (!flushed || !closed) {
-    std::remove(temporary_.c_str());
+    if (!direct_) std::remove(temporary_.c_str());
     throw DataError("cannot write output '" + path_ + "': " + Reason());
+  }
+  if (direct_) {
+    committed_ = true;
+    return;
   }
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);

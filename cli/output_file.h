@@ -6,7 +6,7 @@
 // Where the corrected stream goes. A path is written to a temporary file
 // beside it and only renamed into place by Commit, so a failed run never
 // leaves a half-written file under the target name. "-" is standard output,
-// which cannot be taken back.
+// and an existing device or pipe is written as it is: neither can be taken back.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);  // throws DataError
@@ -21,6 +21,7 @@ class OutputFile {
   std::string path_;
   std::string temporary_;
   std::FILE* stream_ = nullptr;
+  bool direct_ = false;  // a device or pipe: no temporary file
   bool committed_ = false;
 };
 

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # The main job: builds Quenlor natively and as the 32-bit DLL, packs the DLL
-# for users, and shows the real binary working in a test host under Wine.
+# for users, shows the real binary working in a test host under Wine, and
+# corrects a real photograph with the quenlor command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-jobs=$(nproc)
+bash scripts/setup.sh --with-ffmpeg
 for preset in native win32; do
   echo "== building ($preset)"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" >/dev/null
+  bash scripts/build.sh "$preset"
 done
 bash scripts/check-dll.sh build/win32/plugin/Quenlor.auf
 echo "== packed $(bash scripts/package.sh)"
@@ -16,3 +15,6 @@ echo "== packed $(bash scripts/package.sh)"
 echo "== Quenlor.auf in a host under Wine"
 source scripts/wine-prefix.sh
 scripts/wine-run.sh build/win32/tests/test_host.exe --show build/win32/plugin/Quenlor.auf
+
+echo "== quenlor on a photograph"
+bash scripts/demo.sh

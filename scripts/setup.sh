@@ -4,10 +4,13 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ googletest libbenchmark-dev file zip
+  cmake ninja-build g++ googletest libbenchmark-dev file zip bc
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
 )
+# The main job also shows the filter on a photograph, with ffmpeg.
+[ "${1:-}" = "--with-ffmpeg" ] && packages+=(ffmpeg)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Every test: the core natively, under ASan and UBSan, and as a 32-bit Windows
-# program under Wine.
+# Every test: the core and the command-line tool natively and under ASan and
+# UBSan, a bounded fuzz run, and the same tests, the DLL checks and the test
+# host as 32-bit Windows programs under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
-jobs=$(nproc)
 
 passed=0
 failed=0
@@ -13,18 +13,11 @@ stage() {
   echo "== $name"
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name: FAILED"; fi
 }
-build_and_test() {
-  local log="build/$1.log"
-  mkdir -p build
-  if ! { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; } >"$log" 2>&1; then
-    tail -n 40 "$log"
-    return 1
-  fi
-  ctest --preset "$1"
-}
+build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1"; }
 
 stage "native" build_and_test native
 stage "sanitizers" build_and_test sanitize
+stage "fuzzing the Y4M reader (30 s)" bash scripts/fuzz.sh 30
 
 source scripts/wine-prefix.sh
 stage "win32 under Wine" build_and_test win32

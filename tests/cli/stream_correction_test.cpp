@@ -260,6 +260,14 @@ TEST_F(CliTest, UnreadableInputAndUnwritableOutputAreDataErrors) {
   EXPECT_EQ(Files(), std::vector<std::string>{"in"});
 }
 
+#ifndef _WIN32
+TEST_F(CliTest, DeviceOutputIsWrittenInPlaceNotReplaced) {
+  WriteFile("in", "YUV4MPEG2 W2 H2\n" + kFrame2x2);
+  EXPECT_EQ(Run({"--quiet", Path("in"), "/dev/null"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+#endif
+
 TEST_F(CliTest, UsageErrorsGiveStatusTwoAndOneLine) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"only-one"},
                                                 std::vector<std::string>{"--hue", "500", "a", "b"},

@@ -1,0 +1,27 @@
+// libFuzzer target: any bytes as a YUV4MPEG2 stream through the whole correction.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "cli_error.h"
+#include "correction_setting.h"
+#include "stream_correction.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool kSetUp = (ReadCorrectionSetting(12, 5), true);
+  (void)kSetUp;
+  std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  if (in != nullptr && out != nullptr) {
+    CorrectionRun run;
+    run.max_frame_bytes = std::size_t{1} << 24;  // keep inputs that ask for huge frames cheap
+    try {
+      CorrectY4mStream(in, out, run);
+    } catch (const DataError&) {
+    }
+  }
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+  return 0;
+}
