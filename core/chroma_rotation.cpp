@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cached_row.h"
 #include "correction_setting.h"
+#include "direct_step.h"
 #include "rotation_cache.h"
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
@@ -19,38 +21,6 @@ int16_t SaturateToInt16(int32_t value) {
   if (value > INT16_MAX) return INT16_MAX;
   if (value < INT16_MIN) return INT16_MIN;
   return static_cast<int16_t>(value);
-}
-
-void RotatePixel(PIXEL_YC& pixel, float angle) {
-  const ChromaPair out = RotateChroma(pixel.cb, pixel.cr, angle);
-  pixel.cb = out.cb;
-  pixel.cr = out.cr;
-}
-
-void RotateRowDirect(PIXEL_YC* row, int32_t w, float angle) {
-  for (int32_t j = 0; j < w; ++j) RotatePixel(row[j], angle);
-}
-
-void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle) {
-  for (int32_t j = 0; j < w; ++j) {
-    PIXEL_YC& pixel = row[j];
-    const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
-    const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
-    if (cb_index >= kCacheSide || cr_index >= kCacheSide) {
-      RotatePixel(pixel, angle);
-      continue;
-    }
-    CacheEntry& slot = cache.slots[cb_index * kCacheSide + cr_index];
-    if (slot.tag == tag) {
-      pixel.cb = slot.cb;
-      pixel.cr = slot.cr;
-      continue;
-    }
-    RotatePixel(pixel, angle);
-    slot.cb = pixel.cb;
-    slot.cr = pixel.cr;
-    slot.tag = tag;
-  }
 }
 
 }  // namespace
@@ -85,13 +55,14 @@ void RotateFrameChroma(const YcFrameView& view) {
   const CorrectionSetting setting = CurrentCorrectionSetting();
   // A setting carrying the empty mark would read never-filled slots as hits.
   RotationCache* cache = setting.tag == kEmptyTag ? nullptr : CurrentRotationCache();
+  const RotatePixelsFn direct = FastestDirectStep().rotate_pixels;
   for (int32_t i = 0; i < view.h; ++i) {
     // Pointer-width index: row * stride must not overflow 32 bits.
     PIXEL_YC* row = view.pixels + static_cast<std::ptrdiff_t>(i) * view.stride;
     if (cache != nullptr) {
-      RotateRowCached(row, view.w, *cache, setting.tag, setting.angle);
+      RotateRowCached(row, view.w, *cache, setting.tag, setting.angle, direct);
     } else {
-      RotateRowDirect(row, view.w, setting.angle);
+      direct(row, view.w, setting.angle);
     }
   }
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pixel_yc.h"
+
+// The direct step over a run of pixels, each given exactly what RotateChroma
+// gives it. Kernels differ only in speed.
+struct DirectStepKernel {
+  const char* name;
+  void (*rotate_pixels)(PIXEL_YC* pixels, int32_t n, float angle);
+};
+
+// Every kernel this CPU can run, the plain RotateChroma loop first.
+std::span<const DirectStepKernel> DirectStepKernels();
+
+// The fastest of them, chosen once.
+const DirectStepKernel& FastestDirectStep();
