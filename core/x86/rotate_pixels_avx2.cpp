@@ -12,9 +12,10 @@
 // Everything below is private to this file and this instruction set.
 namespace {
 #include "x86/simd_avx2.h"
+#include "x86/simd_unrolled.h"
 #include "x86/rotation_kernel.h"
 }  // namespace
 
 void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, float angle) {
-  RotationKernel<Avx2>::RotatePixels(pixels, n, angle);
+  RotationKernel<Unrolled<Avx2, 4>>::RotatePixels(pixels, n, angle);
 }

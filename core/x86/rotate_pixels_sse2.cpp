@@ -11,9 +11,10 @@
 // Everything below is private to this file and this instruction set.
 namespace {
 #include "x86/simd_sse2.h"
+#include "x86/simd_unrolled.h"
 #include "x86/rotation_kernel.h"
 }  // namespace
 
 void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, float angle) {
-  RotationKernel<Sse2>::RotatePixels(pixels, n, angle);
+  RotationKernel<Unrolled<Sse2, 4>>::RotatePixels(pixels, n, angle);
 }

@@ -26,26 +26,13 @@ struct RotationKernel {
   using D = typename V::D;
   static constexpr int kLanes = V::kLanes;
 
-  // atan(k / 16) for k = 0..16.
-  static constexpr double kAtanSixteenths[17] = {
-      0.0,
-      0.06241880999595735,
-      0.12435499454676144,
-      0.18534794999569476,
-      0.24497866312686414,
-      0.3028848683749714,
-      0.35877067027057225,
-      0.4124104415973873,
-      0.4636476090008061,
-      0.5123894603107377,
-      0.5585993153435624,
-      0.6022873461349642,
-      0.6435011087932844,
-      0.6823165548747481,
-      0.7188299996216245,
-      0.7531512809621944,
-      0.7853981633974483,
-  };
+  // Segments of atan on 0..1: c_j = tan(j pi/16), chosen where z passes
+  // tan((2j - 1) pi/32), so that |atan of the rest| <= pi/32.
+  static constexpr double kSegmentStart[4] = {0.09849140335716425, 0.3033466836073424, 0.5345111359507916,
+                                              0.8206787908286602};
+  static constexpr double kSegmentTan[5] = {0.0, 0.198912367379658, 0.41421356237309503, 0.6681786379192989, 1.0};
+  static constexpr double kSegmentAtan[5] = {0.0, 0.19634954084936207, 0.39269908169872414, 0.5890486225480862,
+                                             0.7853981633974483};
   static constexpr double kTruePi = 3.141592653589793;
   static constexpr double kTrueHalfPi = 1.5707963267948966;
   static constexpr double kTwoOverPi = 0.6366197723675814;
@@ -58,15 +45,24 @@ struct RotationKernel {
   static D C(double x) { return V::Set(x); }
 
   // atan2(b, c) for whole-number b, c, not both zero.
-  static D Atan2(D b, D c) {
+  static D Atan2(const D& b, const D& c) {
     const D ab = V::Abs(b);
     const D ac = V::Abs(c);
     const D swap = V::Gt(ab, ac);
-    const D z = V::Div(V::Min(ab, ac), V::Max(V::Max(ab, ac), C(1.0)));  // 0..1
-    const D k = V::Trunc(V::Add(V::Mul(z, C(16.0)), C(0.5)));
-    const D ck = V::Mul(k, C(1.0 / 16.0));
-    // atan z = atan ck + atan w, |w| <= 1/32: five terms of the series suffice.
-    const D w = V::Div(V::Sub(z, ck), V::Add(C(1.0), V::Mul(z, ck)));
+    const D num = V::Min(ab, ac);
+    const D den = V::Max(V::Max(ab, ac), C(1.0));
+    // Single precision is plenty to pick the segment.
+    const D z = V::ApproxDiv(num, den);
+    D tan_c = C(kSegmentTan[0]);
+    D atan_c = C(kSegmentAtan[0]);
+    for (int j = 0; j < 4; ++j) {
+      const D past = V::Gt(z, C(kSegmentStart[j]));
+      tan_c = V::Select(past, C(kSegmentTan[j + 1]), tan_c);
+      atan_c = V::Select(past, C(kSegmentAtan[j + 1]), atan_c);
+    }
+    // atan z = atan c + atan w, w = (z - c) / (1 + z c), |w| <= tan(pi/32):
+    // six terms of the series leave an error below 1e-14.
+    const D w = V::Div(V::Sub(num, V::Mul(tan_c, den)), V::Add(den, V::Mul(tan_c, num)));
     const D w2 = V::Mul(w, w);
     D p = C(-1.0 / 11.0);
     p = V::Add(V::Mul(p, w2), C(1.0 / 9.0));
@@ -74,20 +70,20 @@ struct RotationKernel {
     p = V::Add(V::Mul(p, w2), C(1.0 / 5.0));
     p = V::Add(V::Mul(p, w2), C(-1.0 / 3.0));
     p = V::Add(w, V::Mul(V::Mul(w, w2), p));
-    D t = V::Add(V::Gather(kAtanSixteenths, k), p);
+    D t = V::Add(atan_c, p);
     t = V::Select(swap, V::Sub(C(kTrueHalfPi), t), t);
     t = V::Select(V::Lt(c, C(0.0)), V::Sub(C(kTruePi), t), t);
     return V::Select(V::Lt(b, C(0.0)), V::Sub(C(0.0), t), t);
   }
 
   // sin and cos of a, |a| < 2^19, by quadrant and Taylor polynomials on |x| <= pi/4.
-  static void SinCos(D a, D& sin_a, D& cos_a) {
+  static void SinCos(const D& a, D& sin_a, D& cos_a) {
     const D half = V::Select(V::Lt(a, C(0.0)), C(-0.5), C(0.5));
     const D q = V::Trunc(V::Add(V::Mul(a, C(kTwoOverPi)), half));
     const D x = V::Sub(V::Sub(a, V::Mul(q, C(kHalfPiHi))), V::Mul(q, C(kHalfPiLo)));
     const D x2 = V::Mul(x, x);
-    D s = C(1.0 / 355687428096000.0);
-    s = V::Add(V::Mul(s, x2), C(-1.0 / 1307674368000.0));
+    // Through x^15 and x^14: errors below 1e-15 on |x| <= pi/4.
+    D s = C(-1.0 / 1307674368000.0);
     s = V::Add(V::Mul(s, x2), C(1.0 / 6227020800.0));
     s = V::Add(V::Mul(s, x2), C(-1.0 / 39916800.0));
     s = V::Add(V::Mul(s, x2), C(1.0 / 362880.0));
@@ -95,9 +91,7 @@ struct RotationKernel {
     s = V::Add(V::Mul(s, x2), C(1.0 / 120.0));
     s = V::Add(V::Mul(s, x2), C(-1.0 / 6.0));
     s = V::Add(x, V::Mul(V::Mul(x, x2), s));
-    D k = C(-1.0 / 6402373705728000.0);
-    k = V::Add(V::Mul(k, x2), C(1.0 / 20922789888000.0));
-    k = V::Add(V::Mul(k, x2), C(-1.0 / 87178291200.0));
+    D k = C(-1.0 / 87178291200.0);
     k = V::Add(V::Mul(k, x2), C(1.0 / 479001600.0));
     k = V::Add(V::Mul(k, x2), C(-1.0 / 3628800.0));
     k = V::Add(V::Mul(k, x2), C(1.0 / 40320.0));
@@ -116,65 +110,73 @@ struct RotationKernel {
     cos_a = V::Select(q1, neg_s, V::Select(q2, neg_k, V::Select(q3, s, k)));
   }
 
-  static D NearWhole(D u) {
+  static D NearWhole(const D& u) {
     const D f = V::Abs(V::Sub(u, V::Trunc(u)));
     return V::Or(V::Lt(f, C(kNearWhole)), V::Gt(f, C(1.0 - kNearWhole)));
   }
 
   // Rotates kLanes pairs; returns the bit mask of lanes the caller must take
   // from RotateChroma instead. Zero-length lanes come back unchanged.
-  static unsigned Rotate(const double* cb, const double* cr, double angle, int32_t* out_cb, int32_t* out_cr) {
+  static unsigned Rotate(const double* cb, const double* cr, double angle, int16_t* out_cb, int16_t* out_cr) {
     const D b = V::Load(cb);
     const D c = V::Load(cr);
     const D r = V::Trunc(V::Sqrt(V::Add(V::Mul(b, b), V::Mul(c, c))));
     const D has_length = V::Gt(r, C(0.0));
 
+    // The reference's d (degrees) only decides the one correction; its a is
+    // t - angle pi/180 plus that correction, to within 1e-15.
     const D t = Atan2(b, c);
-    D d = V::Mul(t, C(180.0));
-    d = V::Mul(d, C(kInvPi));
-    d = V::Sub(d, C(angle));
+    const D d = V::Sub(V::Mul(t, C(180.0 * kInvPi)), C(angle));
     const D near_test = V::Or(V::Lt(V::Abs(d), C(kNearTest)), V::Lt(V::Abs(V::Sub(d, C(360.0))), C(kNearTest)));
-    d = V::Select(V::Gt(d, C(360.0)), V::Add(d, C(-360.0)), V::Select(V::Lt(d, C(0.0)), V::Add(d, C(360.0)), d));
-    D a = V::Mul(d, C(kPi));
-    a = V::Mul(a, C(kInv180));
+    const D turn = V::Select(V::Gt(d, C(360.0)), C(-360.0 * kPi * kInv180),
+                             V::Select(V::Lt(d, C(0.0)), C(360.0 * kPi * kInv180), C(0.0)));
+    const D a = V::Add(V::Sub(t, C(angle * kPi * kInv180)), turn);
 
     D sin_a, cos_a;
     SinCos(a, sin_a, cos_a);
     const D u = V::Select(has_length, V::Mul(r, sin_a), b);
     const D v = V::Select(has_length, V::Mul(r, cos_a), c);
-    V::StoreTrunc(u, out_cb);
-    V::StoreTrunc(v, out_cr);
+    V::StoreTruncSaturated(u, out_cb);
+    V::StoreTruncSaturated(v, out_cr);
     return V::Mask(V::And(has_length, V::Or(near_test, V::Or(NearWhole(u), NearWhole(v)))));
   }
 
-  static int16_t Saturate(int32_t value) {
-    return static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value < INT16_MIN ? INT16_MIN : value);
+  // Whole groups of kLanes pixels in place, flagged lanes from RotateChroma.
+  static void RotateGroups(PIXEL_YC* pixels, int32_t groups, double angle) {
+    alignas(32) double cb[kLanes];
+    alignas(32) double cr[kLanes];
+    alignas(32) int16_t out_cb[kLanes];
+    alignas(32) int16_t out_cr[kLanes];
+    for (int32_t g = 0; g < groups; ++g) {
+      PIXEL_YC* p = pixels + g * kLanes;
+      for (int k = 0; k < kLanes; ++k) {
+        cb[k] = p[k].cb;
+        cr[k] = p[k].cr;
+      }
+      unsigned exact = Rotate(cb, cr, angle, out_cb, out_cr);
+      for (int k = 0; k < kLanes; ++k) {
+        p[k].cb = out_cb[k];
+        p[k].cr = out_cr[k];
+      }
+      for (; exact != 0; exact &= exact - 1) {
+        const int k = __builtin_ctz(exact);
+        const ChromaPair out =
+            RotateChroma(static_cast<int16_t>(cb[k]), static_cast<int16_t>(cr[k]), static_cast<float>(angle));
+        p[k].cb = out.cb;
+        p[k].cr = out.cr;
+      }
+    }
   }
 
   static void RotatePixels(PIXEL_YC* pixels, int32_t n, float angle) {
-    alignas(32) double cb[kLanes];
-    alignas(32) double cr[kLanes];
-    alignas(32) int32_t out_cb[kLanes];
-    alignas(32) int32_t out_cr[kLanes];
-    for (int32_t j = 0; j < n; j += kLanes) {
-      const int lanes = n - j < kLanes ? n - j : kLanes;
-      for (int k = 0; k < kLanes; ++k) {
-        const PIXEL_YC& p = pixels[j + (k < lanes ? k : 0)];
-        cb[k] = p.cb;
-        cr[k] = p.cr;
-      }
-      const unsigned exact = Rotate(cb, cr, static_cast<double>(angle), out_cb, out_cr);
-      for (int k = 0; k < lanes; ++k) {
-        PIXEL_YC& p = pixels[j + k];
-        if (exact >> k & 1u) {
-          const ChromaPair out = RotateChroma(p.cb, p.cr, angle);
-          p.cb = out.cb;
-          p.cr = out.cr;
-        } else {
-          p.cb = Saturate(out_cb[k]);
-          p.cr = Saturate(out_cr[k]);
-        }
-      }
-    }
+    const int32_t groups = n / kLanes;
+    RotateGroups(pixels, groups, angle);
+    const int32_t rest = n - groups * kLanes;
+    if (rest == 0) return;
+    // The last few through a full group, padded with copies of the first.
+    PIXEL_YC tail[kLanes];
+    for (int k = 0; k < kLanes; ++k) tail[k] = pixels[groups * kLanes + (k < rest ? k : 0)];
+    RotateGroups(tail, 1, angle);
+    for (int k = 0; k < rest; ++k) pixels[groups * kLanes + k] = tail[k];
   }
 };

@@ -1,0 +1,149 @@
+#include "bench_cases.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "chroma_rotation.h"
+#include "correction_setting.h"
+#include "direct_step.h"
+#include "platform/table_memory.h"
+#include "rotation_cache.h"
+
+#if defined(QUENLOR_BENCH_FFMPEG)
+#include "ffmpeg_hue.h"
+#endif
+
+namespace {
+
+// A frame's pristine pixels and the copy a case works on.
+struct Workspace {
+  explicit Workspace(const YcFrame& frame) : original(frame.pixels), work(frame.pixels) {}
+  void Restore() { std::memcpy(work.data(), original.data(), original.size() * sizeof(PIXEL_YC)); }
+  YcFrameView View() { return YcFrameView{work.data(), kBenchWidth, kBenchHeight, kBenchWidth}; }
+  std::vector<PIXEL_YC> original;
+  std::vector<PIXEL_YC> work;
+};
+
+constexpr int64_t kFramePixels = int64_t{kBenchWidth} * kBenchHeight;
+
+void FreshTable() {
+  ReleaseRotationCache();
+  EnsureRotationCache();
+}
+
+void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool with_kernels) {
+  auto space = std::make_shared<Workspace>(frame);
+  auto restore = [space] { space->Restore(); };
+  auto rotate = [space] { RotateFrameChroma(space->View()); };
+
+  // The memory floor: read and write cb and cr of every pixel, in place.
+  cases.push_back({"memory floor/" + frame.name, kFramePixels, [] {}, restore, [space] {
+                     for (PIXEL_YC& p : space->work) {
+                       p.cb ^= 1;
+                       p.cr ^= 1;
+                     }
+                   }});
+  cases.push_back({"warm table/" + frame.name, kFramePixels,
+                   [space] {
+                     FreshTable();
+                     ReadCorrectionSetting(12, 5);
+                     space->Restore();
+                     RotateFrameChroma(space->View());
+                   },
+                   restore, rotate});
+  // Every run under the other of two tags: the table is warm, but not for this one.
+  auto flip = std::make_shared<int>(0);
+  cases.push_back({"setting changed/" + frame.name, kFramePixels,
+                   [space] {
+                     FreshTable();
+                     ReadCorrectionSetting(12, 5);
+                     space->Restore();
+                     RotateFrameChroma(space->View());
+                   },
+                   [space, flip] {
+                     space->Restore();
+                     *flip ^= 1;
+                     ReadCorrectionSetting(12, 5 + *flip);
+                   },
+                   rotate});
+  cases.push_back({"first frame after switching on/" + frame.name, kFramePixels,
+                   [] { ReadCorrectionSetting(12, 5); },
+                   [space] {
+                     space->Restore();
+                     ReleaseRotationCache();
+                   },
+                   [space] {
+                     EnsureRotationCache();
+                     RotateFrameChroma(space->View());
+                   }});
+  cases.push_back({"direct/" + frame.name, kFramePixels,
+                   [] {
+                     ReleaseRotationCache();
+                     ReadCorrectionSetting(12, 5);
+                   },
+                   restore, rotate});
+  if (!with_kernels) return;
+  // The straightforward scalar loop over the C library's atan2, sin and cos.
+  for (const DirectStepKernel& kernel : DirectStepKernels()) {
+    const std::string name = kernel.name == std::string("reference") ? "libm scalar loop" : kernel.name;
+    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] { ReadCorrectionSetting(12, 5); },
+                     restore, [space, kernel] {
+                       kernel.rotate_pixels(space->work.data(), static_cast<int32_t>(space->work.size()),
+                                            CurrentCorrectionSetting().angle);
+                     }});
+  }
+}
+
+}  // namespace
+
+std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
+  std::vector<BenchCase> cases;
+  // Making the table against the page-fault floor: fresh memory, every byte written.
+  cases.push_back({"table creation/", 0, [] { ReleaseRotationCache(); }, [] { ReleaseRotationCache(); },
+                   [] { EnsureRotationCache(); }});
+  auto block = std::make_shared<void*>(nullptr);
+  cases.push_back({"page-fault floor/", 0, [] { ReleaseRotationCache(); },
+                   [block] {
+                     FreeTableMemory(*block);
+                     *block = nullptr;
+                   },
+                   [block] {
+                     *block = AllocateTableMemory(sizeof(RotationCache));
+                     std::memset(*block, 0x5A, sizeof(RotationCache));
+                   }});
+  for (size_t k = 0; k < inputs.photos_8bit.size(); ++k) {
+    AddFrameCases(cases, inputs.photos_8bit[k], k == 0);
+    AddFrameCases(cases, inputs.photos_full[k], false);
+  }
+  AddFrameCases(cases, inputs.worst_case, true);
+#if defined(QUENLOR_BENCH_FFMPEG)
+  for (const Yuv444p10Frame& frame : inputs.photos_10bit) {
+    auto hue = std::make_shared<std::unique_ptr<FfmpegHue>>();
+    cases.push_back({"ffmpeg hue/" + frame.name + "/10-bit", kFramePixels,
+                     [hue, &frame] {
+                       if (!*hue) *hue = std::make_unique<FfmpegHue>(frame, 12.5);
+                     },
+                     [] {}, [hue] { (*hue)->FilterOneFrame(); }});
+  }
+#endif
+  return cases;
+}
+
+BenchInputs LoadBenchInputs(const std::string& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".rgb") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  BenchInputs inputs{{}, {}, {}, EveryPixelADifferentPair()};
+  for (const auto& file : files) {
+    const std::vector<uint8_t> rgb = ReadRgbFile(file.string());
+    const std::string name = file.stem().string();
+    inputs.photos_8bit.push_back(PhotoFrom8BitYcbcr(name, rgb));
+    inputs.photos_full.push_back(PhotoAtFullPrecision(name, rgb));
+    inputs.photos_10bit.push_back(PhotoAs10Bit(name, rgb));
+  }
+  return inputs;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pixel_yc.h"
+
+inline constexpr int32_t kBenchWidth = 1920;
+inline constexpr int32_t kBenchHeight = 1080;
+
+// One 1920x1080 frame in the host's pixels.
+struct YcFrame {
+  std::string name;
+  std::vector<PIXEL_YC> pixels;
+};
+
+// The same photograph as ffmpeg's yuv444p10 planes.
+struct Yuv444p10Frame {
+  std::string name;
+  std::vector<uint16_t> y, u, v;
+};
+
+// From a 1920x1080 rgb24 file: through 8-bit BT.601 video-range YCbCr, as an
+// 8-bit source gives (16..235 to 0..4096, 16..240 to -2048..2048).
+YcFrame PhotoFrom8BitYcbcr(const std::string& name, const std::vector<uint8_t>& rgb);
+// The same photograph converted from RGB at full precision: many more pairs.
+YcFrame PhotoAtFullPrecision(const std::string& name, const std::vector<uint8_t>& rgb);
+Yuv444p10Frame PhotoAs10Bit(const std::string& name, const std::vector<uint8_t>& rgb);
+// Every pixel a different in-range pair, in random order.
+YcFrame EveryPixelADifferentPair();
+
+// Reads NAME.rgb files of 1920x1080x3 bytes; throws on a short file.
+std::vector<uint8_t> ReadRgbFile(const std::string& path);
+
+// How many different (cb, cr) pairs a frame holds.
+std::size_t DistinctPairs(const YcFrame& frame);

@@ -1,0 +1,37 @@
+// Google Benchmark over every case; the report turns the times into ratios.
+//   quenlor_bench DATA_FOLDER [--benchmark_... flags]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "bench_cases.h"
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: quenlor_bench DATA_FOLDER [benchmark flags]\n");
+    return 2;
+  }
+  static const BenchInputs inputs = LoadBenchInputs(argv[1]);
+  static const std::vector<BenchCase> cases = MakeBenchCases(inputs);
+  for (const BenchCase& c : cases) {
+    benchmark::RegisterBenchmark(c.name.c_str(),
+                                 [&c](benchmark::State& state) {
+                                   c.setup();
+                                   for (auto _ : state) {
+                                     state.PauseTiming();
+                                     c.before_each();
+                                     state.ResumeTiming();
+                                     c.run();
+                                   }
+                                   state.counters["pixels"] = static_cast<double>(c.pixels);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
