@@ -6,27 +6,39 @@ namespace {
 
 // Misses are gathered and computed together, so the direct step runs at its
 // vector width. The outcome is the same as one pixel at a time: a pair missed
-// twice in a batch is computed twice with the same result, and its slot ends
-// with that result and the tag.
+// twice in a batch is computed twice with the same result (or copied from the
+// earlier one), and its slot ends with that result and the tag.
 constexpr int32_t kBatch = 128;
+
+uint32_t PairBits(const PIXEL_YC& pixel) {
+  uint32_t bits;
+  std::memcpy(&bits, &pixel.cb, sizeof bits);
+  return bits;
+}
 
 class MissBatch {
  public:
   MissBatch(PIXEL_YC* row, int16_t tag, float angle, RotatePixelsFn direct)
       : row_(row), tag_(tag), angle_(angle), direct_(direct) {}
 
-  bool Full() const { return misses_ == kBatch || repeats_ == kBatch; }
-  bool Empty() const { return misses_ == 0 && repeats_ == 0; }
+  bool Full() const { return misses_ == kBatch || copies_ == kBatch; }
+  bool Empty() const { return misses_ == 0 && copies_ == 0; }
 
+  // Pixel j with this pair repeats the latest miss: it takes its output.
+  bool RepeatsLatest(uint32_t pair) const { return misses_ > 0 && pair == latest_pair_; }
+  void AddCopy(int32_t j) {
+    copy_column_[copies_] = j;
+    copy_source_[copies_] = column_[misses_ - 1];
+    ++copies_;
+  }
   // slot is null for a pair outside the table.
-  void AddMiss(int32_t j, CacheEntry* slot) {
+  void AddMiss(int32_t j, uint32_t pair, CacheEntry* slot) {
     column_[misses_] = j;
     slot_[misses_] = slot;
     pairs_[misses_] = row_[j];
+    latest_pair_ = pair;
     ++misses_;
   }
-  // Pixel j repeats pixel j - 1, whose output is not known yet.
-  void AddRepeat(int32_t j) { repeat_column_[repeats_++] = j; }
 
   void Flush() {
     direct_(pairs_, misses_, angle_);
@@ -40,14 +52,12 @@ class MissBatch {
         slot->tag = tag_;
       }
     }
-    // In increasing order, so a repeat of a repeat finds its source done.
-    for (int32_t k = 0; k < repeats_; ++k) {
-      const int32_t j = repeat_column_[k];
-      row_[j].cb = row_[j - 1].cb;
-      row_[j].cr = row_[j - 1].cr;
+    for (int32_t k = 0; k < copies_; ++k) {
+      row_[copy_column_[k]].cb = row_[copy_source_[k]].cb;
+      row_[copy_column_[k]].cr = row_[copy_source_[k]].cr;
     }
     misses_ = 0;
-    repeats_ = 0;
+    copies_ = 0;
   }
 
  private:
@@ -56,65 +66,40 @@ class MissBatch {
   float angle_;
   RotatePixelsFn direct_;
   int32_t misses_ = 0;
-  int32_t repeats_ = 0;
+  int32_t copies_ = 0;
+  uint32_t latest_pair_ = 0;
   int32_t column_[kBatch];
   CacheEntry* slot_[kBatch];
   PIXEL_YC pairs_[kBatch];
-  int32_t repeat_column_[kBatch];
+  int32_t copy_column_[kBatch];
+  int32_t copy_source_[kBatch];
 };
-
-uint32_t PairBits(const PIXEL_YC& pixel) {
-  uint32_t bits;
-  std::memcpy(&bits, &pixel.cb, sizeof bits);
-  return bits;
-}
 
 }  // namespace
 
 void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
                      RotatePixelsFn direct) {
   MissBatch batch(row, tag, angle, direct);
-  // Neighbouring pixels often share a pair: a repeat takes the output of the
-  // one before without touching the table, which is what its hit would give.
-  uint32_t last_in = 0;
-  uint32_t last_out = 0;
-  bool have_last = false;
-  bool last_pending = false;
   for (int32_t j = 0; j < w; ++j) {
-    if (batch.Full()) {
-      batch.Flush();
-      if (last_pending) last_out = PairBits(row[j - 1]);
-      last_pending = false;
-    }
     PIXEL_YC& pixel = row[j];
-    const uint32_t in = PairBits(pixel);
-    if (have_last && in == last_in) {
-      if (last_pending) {
-        batch.AddRepeat(j);
-      } else {
-        std::memcpy(&pixel.cb, &last_out, sizeof last_out);
-      }
-      continue;
-    }
-    last_in = in;
-    have_last = true;
     const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
     const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
-    if (cb_index >= kCacheSide || cr_index >= kCacheSide) {
-      batch.AddMiss(j, nullptr);
-      last_pending = true;
-      continue;
+    CacheEntry* slot = nullptr;
+    if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
+      slot = &cache.slots[cb_index * kCacheSide + cr_index];
+      if (slot->tag == tag) {  // the common case once the table is warm
+        pixel.cb = slot->cb;
+        pixel.cr = slot->cr;
+        continue;
+      }
     }
-    const CacheEntry* slot = &cache.slots[cb_index * kCacheSide + cr_index];
-    if (slot->tag == tag) {
-      pixel.cb = slot->cb;
-      pixel.cr = slot->cr;
-      last_out = PairBits(pixel);
-      last_pending = false;
+    const uint32_t pair = PairBits(pixel);
+    if (batch.RepeatsLatest(pair)) {
+      batch.AddCopy(j);
     } else {
-      batch.AddMiss(j, &cache.slots[cb_index * kCacheSide + cr_index]);
-      last_pending = true;
+      batch.AddMiss(j, pair, slot);
     }
+    if (batch.Full()) batch.Flush();
   }
   if (!batch.Empty()) batch.Flush();
 }

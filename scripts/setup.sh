@@ -11,6 +11,8 @@ packages=(
 )
 # The main job also shows the filter on a photograph, with ffmpeg.
 [ "${1:-}" = "--with-ffmpeg" ] && packages+=(ffmpeg)
+# The benchmarks also drive FFmpeg's hue filter and draw a chart.
+[ "${1:-}" = "--with-bench" ] && packages+=(ffmpeg libavfilter-dev pkg-config gnuplot-nox)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

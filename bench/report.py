@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Turns the benchmark JSON of the native and the 32-bit build into the table
+of ratios against their targets, and a chart of ns per pixel per path.
+
+    report.py NATIVE_JSON [WIN32_JSON] --chart PNG [--grid-diff N] [--machine TEXT]
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import tempfile
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    times = {}
+    for b in data["benchmarks"]:
+        name = b["name"].split("/min_time")[0].split("/real_time")[0]
+        ms = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ms")]
+        times[name] = ms
+    return times
+
+
+def photos(times, variant):
+    return sorted({n.split("/")[1] for n in times if n.endswith("/" + variant) and n.startswith("memory floor/")})
+
+
+def ratios(t):
+    rows = []
+    p8 = photos(t, "8-bit")
+    full = photos(t, "full")
+
+    def each(prefix, variant, over, names):
+        return [t[f"{prefix}/{p}/{variant}"] / t[f"{over}/{p}/{variant}"] for p in names
+                if f"{prefix}/{p}/{variant}" in t]
+
+    warm = each("warm table", "8-bit", "memory floor", p8)
+    warm_full = each("warm table", "full", "memory floor", full)
+    rows.append(("1 warm table / memory floor (8-bit photos)", max(warm), "<= 1.5", max(warm) <= 1.5,
+                 "each: " + ", ".join(f"{r:.2f}" for r in warm) + "; full precision: " +
+                 ", ".join(f"{r:.2f}" for r in warm_full)))
+    changed = each("setting changed", "8-bit", "memory floor", p8)
+    rows.append(("2 setting changed / memory floor (8-bit photos)", max(changed), "<= 2", max(changed) <= 2,
+                 "each: " + ", ".join(f"{r:.2f}" for r in changed)))
+    libm = [k for k in t if k.startswith("direct step libm scalar loop/")]
+    direct = []
+    for k in libm:
+        data = k.split("/", 1)[1]
+        direct.append((data, t[k] / t["direct/" + data]))
+    worst3 = min(r for _, r in direct)
+    rows.append(("3 libm scalar loop / direct step", worst3, ">= 4", worst3 >= 4,
+                 "; ".join(f"{d}: {r:.2f}" for d, r in direct)))
+    create = t["table creation"] / t["page-fault floor"]
+    rows.append(("4 table creation / page-fault floor", create, "<= 1.2", create <= 1.2,
+                 f"{t['table creation']:.1f} ms against {t['page-fault floor']:.1f} ms"))
+    ff = [(p, t[f"ffmpeg hue/{p}/10-bit"] / t[f"warm table/{p}/full"]) for p in full if f"ffmpeg hue/{p}/10-bit" in t]
+    if ff:
+        worst5 = min(r for _, r in ff)
+        rows.append(("5 ffmpeg hue / steady frame", worst5, ">= 3", worst5 >= 3,
+                     "; ".join(f"{p}: {r:.2f}" for p, r in ff)))
+    return rows
+
+
+def describe(t):
+    lines = []
+    for p in photos(t, "8-bit"):
+        lines.append(f"  first frame after switching on, {p}/8-bit: {t[f'first frame after switching on/{p}/8-bit']:.1f} ms")
+    w = "worst case"
+    for case in ["memory floor", "warm table", "setting changed", "first frame after switching on", "direct"]:
+        if f"{case}/{w}" in t:
+            lines.append(f"  worst case (every pixel a different pair), {case}: {t[f'{case}/{w}']:.1f} ms")
+    return lines
+
+
+def print_table(title, t):
+    print(f"\n{title}")
+    print(f"  {'ratio':52} {'value':>7}  {'target':>7}  met   details")
+    for name, value, target, met, details in ratios(t):
+        print(f"  {name:52} {value:7.2f}  {target:>7}  {'yes' if met else 'NO ':3}   {details}")
+    for line in describe(t):
+        print(line)
+
+
+PATHS = [("memory floor", "memory floor"), ("warm table", "warm table"), ("setting changed", "setting changed"),
+         ("first frame after switching on", "first frame"), ("direct", "direct step"),
+         ("direct step libm scalar loop", "libm scalar loop")]
+
+
+def ns_per_pixel(t, case, variant="8-bit"):
+    values = [t[f"{case}/{p}/{variant}"] * 1e6 / (1920 * 1080) for p in photos(t, variant)
+              if f"{case}/{p}/{variant}" in t]
+    return statistics.median(values) if values else None
+
+
+def chart(builds, png):
+    rows = []
+    for case, label in PATHS + [("ffmpeg hue", "ffmpeg hue (10-bit)")]:
+        row = [label]
+        for _, t in builds:
+            if case == "ffmpeg hue":
+                v = ns_per_pixel(t, case, "10-bit")
+            elif case == "direct step libm scalar loop":
+                k = next((k for k in t if k.startswith(case + "/") and k.endswith("/8-bit")), None)
+                v = t[k] * 1e6 / (1920 * 1080) if k else None
+            else:
+                v = ns_per_pixel(t, case)
+            row.append("NaN" if v is None else f"{v:.3f}")
+        rows.append(row)
+    with tempfile.TemporaryDirectory() as d:
+        data = os.path.join(d, "data.txt")
+        with open(data, "w") as f:
+            for row in rows:
+                f.write('"' + row[0] + '" ' + " ".join(row[1:]) + "\n")
+        plots = ", ".join(f"'{data}' using {i + 2}:xtic(1) title '{name}'" for i, (name, _) in enumerate(builds))
+        script = f"""set terminal pngcairo size 1000,520 font 'sans,10'
+set output '{png}'
+set title 'Quenlor: ns per pixel, 1920x1080, median over the 8-bit photographs (log scale)'
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set logscale y
+set ylabel 'ns per pixel'
+set xtics rotate by -20
+set grid ytics
+plot {plots}
+"""
+        subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("native")
+    parser.add_argument("win32", nargs="?")
+    parser.add_argument("--chart")
+    parser.add_argument("--grid-diff")
+    parser.add_argument("--machine", default="")
+    args = parser.parse_args()
+    builds = [("native x86-64", load(args.native))]
+    if args.win32 and os.path.exists(args.win32):
+        builds.append(("32-bit Windows under Wine", load(args.win32)))
+    if args.machine:
+        print(args.machine)
+    for name, t in builds:
+        print_table(name, t)
+    if args.grid_diff is not None:
+        print(f"\ncomponents in which the Linux and Windows builds differ over the in-range grid at tags "
+              f"0, 1, 125, -1234, 2000 (167,772,160 components): {args.grid_diff}")
+    if args.chart:
+        chart(builds, args.chart)
+        print(f"\nchart: {args.chart}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks natively (Google Benchmark) and as the 32-bit
+# build under Wine, then prints the ratios against their targets and writes
+# docs/performance-chart.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --with-bench
+data=build/bench-data
+out=build/bench-results
+mkdir -p "$data" "$out"
+
+# The photographs of Debian's lomiri-wallpapers-20.04 (CC-BY-SA-3.0), 1920x1080 rgb24.
+photo=$(bash scripts/fetch-photo.sh)
+for jpg in "$(dirname "$photo")"/*.jpg; do
+  name=$(basename "$jpg" .jpg)
+  name=${name%%_by_*}
+  [ -f "$data/$name.rgb" ] || ffmpeg -v error -y -i "$jpg" \
+    -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" -frames:v 1 \
+    -f rawvideo -pix_fmt rgb24 "$data/$name.rgb"
+done
+
+bash scripts/build.sh bench
+bash scripts/build.sh bench-win32
+
+echo "== native benchmarks"
+build/bench/bench/quenlor_bench "$data" --benchmark_out="$out/native.json" --benchmark_out_format=json
+build/bench/bench/grid_dump "$out/grid-native.bin"
+
+echo "== 32-bit build under Wine"
+source scripts/wine-prefix.sh
+scripts/wine-run.sh build/bench-win32/bench/quenlor_bench.exe "$data" --benchmark_out="$out/win32.json"
+scripts/wine-run.sh build/bench-win32/bench/grid_dump.exe "$out/grid-win32.bin"
+grid_diff=$(cmp -l "$out/grid-native.bin" "$out/grid-win32.bin" | awk '{ print int(($1 - 1) / 2) }' | uniq | wc -l)
+rm -f "$out/grid-native.bin" "$out/grid-win32.bin"
+
+machine="machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(grep -o -w avx2 /proc/cpuinfo | head -1 || echo no-avx2)"
+python3 bench/report.py "$out/native.json" "$out/win32.json" --chart docs/performance-chart.png \
+  --grid-diff "$grid_diff" --machine "$machine"
