@@ -30,7 +30,7 @@ echo "== 32-bit build under Wine"
 source scripts/wine-prefix.sh
 scripts/wine-run.sh build/bench-win32/bench/quenlor_bench.exe "$data" --benchmark_out="$out/win32.json"
 scripts/wine-run.sh build/bench-win32/bench/grid_dump.exe "$out/grid-win32.bin"
-grid_diff=$(cmp -l "$out/grid-native.bin" "$out/grid-win32.bin" | awk '{ print int(($1 - 1) / 2) }' | uniq | wc -l)
+grid_diff=$( (cmp -l "$out/grid-native.bin" "$out/grid-win32.bin" || true) | awk '{ print int(($1 - 1) / 2) }' | uniq | wc -l)
 rm -f "$out/grid-native.bin" "$out/grid-win32.bin"
 
 machine="machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(grep -o -w avx2 /proc/cpuinfo | head -1 || echo no-avx2)"
