@@ -13,7 +13,7 @@ stage() {
   echo "== $name"
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name: FAILED"; fi
 }
-build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1"; }
+build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1" -j "$(nproc)"; }
 
 stage "native" build_and_test native
 stage "sanitizers" build_and_test sanitize

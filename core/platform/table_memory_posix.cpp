@@ -3,29 +3,45 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace {
 
 bool g_refuse = false;
 
-// munmap needs the length, which VirtualFree does not: it is kept in a page of
-// its own in front of the block, so the block stays page-aligned.
-std::size_t HeaderBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+// Lookups land all over the 96 MiB: on 4 KiB pages nearly every one is a TLB
+// miss, so the block is aligned for the kernel's 2 MiB pages and asks for them.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// munmap needs the mapping's start and length, which VirtualFree does not: they
+// are kept in the page just in front of the block.
+struct Mapping {
+  void* base;
+  std::size_t length;
+};
+
+std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
 }  // namespace
 
 void* AllocateTableMemory(std::size_t bytes) {
   if (g_refuse) return nullptr;
-  const std::size_t total = bytes + HeaderBytes();
-  void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const std::size_t length = bytes + kHugePage + PageSize();
+  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
-  *static_cast<std::size_t*>(base) = total;
-  return static_cast<char*>(base) + HeaderBytes();
+  const uintptr_t first = reinterpret_cast<uintptr_t>(base) + PageSize();
+  auto* block = reinterpret_cast<char*>((first + kHugePage - 1) & ~(kHugePage - 1));
+#ifdef MADV_HUGEPAGE
+  madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without it the table only runs slower
+#endif
+  *reinterpret_cast<Mapping*>(block - PageSize()) = Mapping{base, length};
+  return block;
 }
 
 void FreeTableMemory(void* block) {
   if (block == nullptr) return;
-  void* base = static_cast<char*>(block) - HeaderBytes();
-  munmap(base, *static_cast<std::size_t*>(base));
+  const Mapping mapping = *reinterpret_cast<Mapping*>(static_cast<char*>(block) - PageSize());
+  munmap(mapping.base, mapping.length);
 }
 
 void RefuseTableMemoryForTesting(bool refuse) { g_refuse = refuse; }
