@@ -9,6 +9,7 @@ namespace {
 // twice in a batch is computed twice with the same result (or copied from the
 // earlier one), and its slot ends with that result and the tag.
 constexpr int32_t kBatch = 128;
+static_assert(kCacheSide == 1 << 12, "slot index = cb_index << 12 | cr_index");
 
 uint32_t PairBits(const PIXEL_YC& pixel) {
   uint32_t bits;
@@ -79,27 +80,35 @@ class MissBatch {
 
 void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
                      RotatePixelsFn direct) {
+  CacheEntry* const slots = cache.slots;
   MissBatch batch(row, tag, angle, direct);
-  for (int32_t j = 0; j < w; ++j) {
-    PIXEL_YC& pixel = row[j];
-    const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
-    const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
+  int32_t j = 0;
+  while (j < w) {
+    // The common case once the table is warm: a run of hits, kept tight.
     CacheEntry* slot = nullptr;
-    if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
-      slot = &cache.slots[cb_index * kCacheSide + cr_index];
-      if (slot->tag == tag) {  // the common case once the table is warm
-        pixel.cb = slot->cb;
-        pixel.cr = slot->cr;
-        continue;
+    for (; j < w; ++j) {
+      PIXEL_YC& pixel = row[j];
+      const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
+      const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
+      if ((cb_index | cr_index) >= static_cast<uint32_t>(kCacheSide)) {
+        slot = nullptr;
+        break;
       }
+      slot = &slots[(cb_index << 12) + cr_index];
+      if (slot->tag != tag) break;
+      // cb and cr lie side by side in both the slot and the pixel.
+      std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
     }
-    const uint32_t pair = PairBits(pixel);
+    if (j == w) break;
+    // Pixel j misses its slot, or has none.
+    const uint32_t pair = PairBits(row[j]);
     if (batch.RepeatsLatest(pair)) {
       batch.AddCopy(j);
     } else {
       batch.AddMiss(j, pair, slot);
     }
     if (batch.Full()) batch.Flush();
+    ++j;
   }
   if (!batch.Empty()) batch.Flush();
 }
