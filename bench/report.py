@@ -100,7 +100,8 @@ def chart(builds, png):
         row = [label]
         for _, t in builds:
             if case == "ffmpeg hue":
-                v = ns_per_pixel(t, case, "10-bit")
+                vs = [ms * 1e6 / (1920 * 1080) for k, ms in t.items() if k.startswith("ffmpeg hue/")]
+                v = statistics.median(vs) if vs else None
             elif case == "direct step libm scalar loop":
                 k = next((k for k in t if k.startswith(case + "/") and k.endswith("/8-bit")), None)
                 v = t[k] * 1e6 / (1920 * 1080) if k else None
