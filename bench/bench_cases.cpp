@@ -45,23 +45,17 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                        p.cr ^= 1;
                      }
                    }});
-  cases.push_back({"warm table/" + frame.name, kFramePixels,
-                   [space] {
-                     FreshTable();
-                     ReadCorrectionSetting(12, 5);
-                     space->Restore();
-                     RotateFrameChroma(space->View());
-                   },
-                   restore, rotate});
+  // A table made anew and filled by one frame under tag 125.
+  auto warm_up = [space] {
+    FreshTable();
+    ReadCorrectionSetting(12, 5);
+    space->Restore();
+    RotateFrameChroma(space->View());
+  };
+  cases.push_back({"warm table/" + frame.name, kFramePixels, warm_up, restore, rotate});
   // Every run under the other of two tags: the table is warm, but not for this one.
   auto flip = std::make_shared<int>(0);
-  cases.push_back({"setting changed/" + frame.name, kFramePixels,
-                   [space] {
-                     FreshTable();
-                     ReadCorrectionSetting(12, 5);
-                     space->Restore();
-                     RotateFrameChroma(space->View());
-                   },
+  cases.push_back({"setting changed/" + frame.name, kFramePixels, warm_up,
                    [space, flip] {
                      space->Restore();
                      *flip ^= 1;

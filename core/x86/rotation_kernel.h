@@ -44,6 +44,14 @@ struct RotationKernel {
 
   static D C(double x) { return V::Set(x); }
 
+  // c[0] x^(N-1) + ... + c[N-1], highest power first.
+  template <int N>
+  static D Horner(const D& x, const double (&c)[N]) {
+    D p = C(c[0]);
+    for (int i = 1; i < N; ++i) p = V::Add(V::Mul(p, x), C(c[i]));
+    return p;
+  }
+
   // atan2(b, c) for whole-number b, c, not both zero.
   static D Atan2(const D& b, const D& c) {
     const D ab = V::Abs(b);
@@ -64,12 +72,8 @@ struct RotationKernel {
     // six terms of the series leave an error below 1e-14.
     const D w = V::Div(V::Sub(num, V::Mul(tan_c, den)), V::Add(den, V::Mul(tan_c, num)));
     const D w2 = V::Mul(w, w);
-    D p = C(-1.0 / 11.0);
-    p = V::Add(V::Mul(p, w2), C(1.0 / 9.0));
-    p = V::Add(V::Mul(p, w2), C(-1.0 / 7.0));
-    p = V::Add(V::Mul(p, w2), C(1.0 / 5.0));
-    p = V::Add(V::Mul(p, w2), C(-1.0 / 3.0));
-    p = V::Add(w, V::Mul(V::Mul(w, w2), p));
+    static constexpr double kAtanSeries[] = {-1.0 / 11.0, 1.0 / 9.0, -1.0 / 7.0, 1.0 / 5.0, -1.0 / 3.0};
+    const D p = V::Add(w, V::Mul(V::Mul(w, w2), Horner(w2, kAtanSeries)));
     D t = V::Add(atan_c, p);
     t = V::Select(swap, V::Sub(C(kTrueHalfPi), t), t);
     t = V::Select(V::Lt(c, C(0.0)), V::Sub(C(kTruePi), t), t);
@@ -83,21 +87,13 @@ struct RotationKernel {
     const D x = V::Sub(V::Sub(a, V::Mul(q, C(kHalfPiHi))), V::Mul(q, C(kHalfPiLo)));
     const D x2 = V::Mul(x, x);
     // Through x^15 and x^14: errors below 1e-15 on |x| <= pi/4.
-    D s = C(-1.0 / 1307674368000.0);
-    s = V::Add(V::Mul(s, x2), C(1.0 / 6227020800.0));
-    s = V::Add(V::Mul(s, x2), C(-1.0 / 39916800.0));
-    s = V::Add(V::Mul(s, x2), C(1.0 / 362880.0));
-    s = V::Add(V::Mul(s, x2), C(-1.0 / 5040.0));
-    s = V::Add(V::Mul(s, x2), C(1.0 / 120.0));
-    s = V::Add(V::Mul(s, x2), C(-1.0 / 6.0));
-    s = V::Add(x, V::Mul(V::Mul(x, x2), s));
-    D k = C(-1.0 / 87178291200.0);
-    k = V::Add(V::Mul(k, x2), C(1.0 / 479001600.0));
-    k = V::Add(V::Mul(k, x2), C(-1.0 / 3628800.0));
-    k = V::Add(V::Mul(k, x2), C(1.0 / 40320.0));
-    k = V::Add(V::Mul(k, x2), C(-1.0 / 720.0));
-    k = V::Add(V::Mul(k, x2), C(1.0 / 24.0));
-    k = V::Add(V::Sub(C(1.0), V::Mul(x2, C(0.5))), V::Mul(V::Mul(x2, x2), k));
+    static constexpr double kSinSeries[] = {-1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0,
+                                            1.0 / 362880.0,          -1.0 / 5040.0,      1.0 / 120.0,
+                                            -1.0 / 6.0};
+    static constexpr double kCosSeries[] = {-1.0 / 87178291200.0, 1.0 / 479001600.0, -1.0 / 3628800.0,
+                                            1.0 / 40320.0,        -1.0 / 720.0,      1.0 / 24.0};
+    const D s = V::Add(x, V::Mul(V::Mul(x, x2), Horner(x2, kSinSeries)));
+    const D k = V::Add(V::Sub(C(1.0), V::Mul(x2, C(0.5))), V::Mul(V::Mul(x2, x2), Horner(x2, kCosSeries)));
     // Quadrant q mod 4, as 0..3.
     D m = V::Sub(q, V::Mul(V::Trunc(V::Mul(q, C(0.25))), C(4.0)));
     m = V::Select(V::Lt(m, C(0.0)), V::Add(m, C(4.0)), m);
