@@ -1,7 +1,5 @@
 #include "direct_step.h"
 
-#include <vector>
-
 #include "chroma_rotation.h"
 
 #if defined(QUENLOR_X86)
@@ -18,23 +16,24 @@ void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, float angle) {
   }
 }
 
-std::vector<DirectStepKernel> FindKernels() {
-  std::vector<DirectStepKernel> kernels = {{"reference", RotatePixelsReference}};
+// Found on first use. No function-local statics: their thread-safe guards
+// would pull threading support into the plug-in, which runs on one thread.
+DirectStepKernel g_kernels[3];
+std::size_t g_kernel_count = 0;
+
+void FindKernels() {
+  g_kernels[g_kernel_count++] = {"reference", RotatePixelsReference};
 #if defined(QUENLOR_X86)
-  kernels.push_back({"sse2", RotatePixelsSse2});
-  if (CpuHasAvx2()) kernels.push_back({"avx2", RotatePixelsAvx2});
+  g_kernels[g_kernel_count++] = {"sse2", RotatePixelsSse2};
+  if (CpuHasAvx2()) g_kernels[g_kernel_count++] = {"avx2", RotatePixelsAvx2};
 #endif
-  return kernels;
 }
 
 }  // namespace
 
 std::span<const DirectStepKernel> DirectStepKernels() {
-  static const std::vector<DirectStepKernel> kernels = FindKernels();
-  return kernels;
+  if (g_kernel_count == 0) FindKernels();
+  return {g_kernels, g_kernel_count};
 }
 
-const DirectStepKernel& FastestDirectStep() {
-  static const DirectStepKernel& fastest = DirectStepKernels().back();
-  return fastest;
-}
+const DirectStepKernel& FastestDirectStep() { return DirectStepKernels().back(); }

@@ -15,5 +15,5 @@ struct DirectStepKernel {
 // Every kernel this CPU can run, the plain RotateChroma loop first.
 std::span<const DirectStepKernel> DirectStepKernels();
 
-// The fastest of them, chosen once.
+// The fastest of them.
 const DirectStepKernel& FastestDirectStep();
