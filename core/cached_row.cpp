@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+// SSE2 is the baseline of both builds; elsewhere the scalar loop does it all.
+#if defined(__SSE2__)
+#define QUENLOR_TABLE_HITS_SSE2 1
+#include "x86/table_hits_sse2.h"
+#endif
+
 namespace {
 
 // Misses are gathered and computed together, so the direct step runs at its
@@ -80,28 +86,31 @@ class MissBatch {
 
 void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
                      RotatePixelsFn direct) {
-  CacheEntry* const slots = cache.slots;
+  const CacheEntry* const slots = cache.slots;
   MissBatch batch(row, tag, angle, direct);
   int32_t j = 0;
   while (j < w) {
-    // The common case once the table is warm: a run of hits, kept tight.
-    CacheEntry* slot = nullptr;
-    for (; j < w; ++j) {
-      PIXEL_YC& pixel = row[j];
-      const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
-      const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
-      if ((cb_index | cr_index) >= static_cast<uint32_t>(kCacheSide)) {
-        slot = nullptr;
-        break;
-      }
-      slot = &slots[(cb_index << 12) + cr_index];
-      if (slot->tag != tag) break;
-      // cb and cr lie side by side in both the slot and the pixel.
-      std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
+#if defined(QUENLOR_TABLE_HITS_SSE2)
+    // The common case once the table is warm: a group of hits at a time.
+    if (j + kHitGroup <= w && TryHitGroup(row + j, slots, tag)) {
+      j += kHitGroup;
+      continue;
     }
-    if (j == w) break;
-    // Pixel j misses its slot, or has none.
-    const uint32_t pair = PairBits(row[j]);
+#endif
+    PIXEL_YC& pixel = row[j];
+    const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
+    const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
+    CacheEntry* slot = nullptr;
+    if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
+      slot = &cache.slots[(cb_index << 12) + cr_index];
+      if (slot->tag == tag) {
+        // cb and cr lie side by side in both the slot and the pixel.
+        std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
+        ++j;
+        continue;
+      }
+    }
+    const uint32_t pair = PairBits(pixel);
     if (batch.RepeatsLatest(pair)) {
       batch.AddCopy(j);
     } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "chroma_rotation.h"
@@ -182,6 +183,44 @@ TEST_F(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
     EXPECT_EQ(out[k].cr, Direct(pairs[k]).cr);
   }
   EXPECT_TRUE(EverySlotEmpty());
+}
+
+TEST_F(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectStep) {
+  // Few distinct pairs, so that rows mix hits, repeats, misses and pairs
+  // outside the table at every position of a group; 37 is no multiple of any.
+  std::mt19937 random(5);
+  std::vector<ChromaPair> pool;
+  for (int k = 0; k < 40; ++k) {
+    const int spread = k % 5 == 0 ? 6000 : 4000;
+    pool.push_back(ChromaPair{static_cast<int16_t>(static_cast<int>(random() % spread) - spread / 2),
+                              static_cast<int16_t>(static_cast<int>(random() % spread) - spread / 2)});
+  }
+  const int32_t w = 37, h = 9;
+  std::vector<PIXEL_YC> frame(static_cast<size_t>(w) * h);
+  for (PIXEL_YC& p : frame) {
+    const ChromaPair& pair = pool[random() % (random() % 3 == 0 ? 8 : pool.size())];
+    p = PIXEL_YC{3, pair.cb, pair.cr};
+  }
+  EnsureRotationCache();
+  // Warm the table for half of the pool first.
+  std::vector<ChromaPair> half(pool.begin(), pool.begin() + 20);
+  RunFrame(half);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<PIXEL_YC> out = frame;
+    RotateFrameChroma(YcFrameView{out.data(), w, h, w});
+    for (size_t k = 0; k < frame.size(); ++k) {
+      const ChromaPair want = Direct(ChromaPair{frame[k].cb, frame[k].cr});
+      ASSERT_EQ(out[k].cb, want.cb) << "round " << round << ", pixel " << k;
+      ASSERT_EQ(out[k].cr, want.cr) << "round " << round << ", pixel " << k;
+    }
+    for (const ChromaPair& p : pool) {
+      if (p.cb < -2048 || p.cb > 2047 || p.cr < -2048 || p.cr > 2047) continue;
+      const CacheEntry& slot = SlotOf(p.cb, p.cr);
+      if (slot.tag != 125) continue;  // not in the frame and not warmed
+      EXPECT_EQ(slot.cb, Direct(p).cb);
+      EXPECT_EQ(slot.cr, Direct(p).cr);
+    }
+  }
 }
 
 // Every in-range pair, first through misses (filling), then through hits.
