@@ -5,19 +5,20 @@
 // that file's own anonymous namespace, so no inline code is shared across
 // instruction sets.
 //
-// It mirrors RotateChroma operation for operation, except that atan2, sine
-// and cosine come from polynomials of its own (error below 1e-15). Every lane
-// whose result could depend on that difference - a component within 1e-8 of
-// a whole number, or a direction within 1e-9 of the 0 or 360 tests - is
-// flagged, and its caller takes RotateChroma for it. All other lanes truncate
-// to the same integers as RotateChroma, so the output is identical.
+// It follows RotateChroma, except that atan2, sine and cosine come from
+// polynomials of its own and the angle in radians is formed from atan2's
+// result directly; a component comes out within about 1e-10 of RotateChroma's
+// before truncation. Every lane whose result could depend on that difference
+// - a component within 1e-8 of a whole number, or a direction within 1e-9 of
+// the 0 or 360 tests - is flagged, and its caller takes RotateChroma for it.
+// All other lanes truncate to the same integers, so the output is identical.
 
 #include <cstdint>
 
 #include "chroma_rotation.h"
 
-// The same operations as the reference, in the same order: no fusing.
-#if defined(__FMA__) && !defined(QUENLOR_ALLOW_FMA)
+// Like the rest of the code base, built without fused multiply-add.
+#if defined(__FMA__)
 #error "the direct step must not be compiled with FMA"
 #endif
 
