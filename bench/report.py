@@ -17,7 +17,10 @@ def load(path):
         data = json.load(f)
     times = {}
     for b in data["benchmarks"]:
-        name = b["name"].split("/min_time")[0].split("/real_time")[0].rstrip("/")
+        # With repetitions, the median of them stands for the case.
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"]).split("/min_time")[0].split("/real_time")[0].rstrip("/")
         ms = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ms")]
         times[name] = ms
     return times

@@ -23,7 +23,9 @@ bash scripts/build.sh bench
 bash scripts/build.sh bench-win32
 
 echo "== native benchmarks"
-build/bench/bench/quenlor_bench "$data" --benchmark_out="$out/native.json" --benchmark_out_format=json
+# Three repetitions, the median counts: this kind of machine is shared and noisy.
+build/bench/bench/quenlor_bench "$data" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/native.json" --benchmark_out_format=json
 build/bench/bench/grid_dump "$out/grid-native.bin"
 
 echo "== 32-bit build under Wine"
