@@ -86,7 +86,7 @@ class MissBatch {
 
 void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
                      RotatePixelsFn direct) {
-  const CacheEntry* const slots = cache.slots;
+  CacheEntry* const slots = cache.slots;
   MissBatch batch(row, tag, angle, direct);
   int32_t j = 0;
   while (j < w) {
@@ -102,7 +102,7 @@ void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag
     const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
     CacheEntry* slot = nullptr;
     if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
-      slot = &cache.slots[(cb_index << 12) + cr_index];
+      slot = &slots[(cb_index << 12) + cr_index];
       if (slot->tag == tag) {
         // cb and cr lie side by side in both the slot and the pixel.
         std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));

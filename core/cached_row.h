@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
+#include "direct_step.h"
 #include "pixel_yc.h"
 #include "rotation_cache.h"
-
-using RotatePixelsFn = void (*)(PIXEL_YC* pixels, int32_t n, float angle);
 
 // One row through the memo table: hits copy the stored pair, misses take the
 // direct step and fill their slot, pairs out of the table's range take the

@@ -7,9 +7,11 @@
 
 // The direct step over a run of pixels, each given exactly what RotateChroma
 // gives it. Kernels differ only in speed.
+using RotatePixelsFn = void (*)(PIXEL_YC* pixels, int32_t n, float angle);
+
 struct DirectStepKernel {
   const char* name;
-  void (*rotate_pixels)(PIXEL_YC* pixels, int32_t n, float angle);
+  RotatePixelsFn rotate_pixels;
 };
 
 // Every kernel this CPU can run, the plain RotateChroma loop first.

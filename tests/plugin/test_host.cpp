@@ -14,6 +14,7 @@
 
 #include "address_space.h"
 #include "chroma_rotation.h"
+#include "correction_setting.h"
 #include "host_checks.h"
 #include "host_filter.h"
 
@@ -83,9 +84,11 @@ void SetTracks(int coarse, int fine) {
   g_track[1] = fine;
 }
 
-// The angle the filter's setting holds for these tracks.
+// The angle the filter's setting holds for these tracks, from the core the
+// DLL is built from (this process has its own copy of its state).
 float AngleOf(int coarse, int fine) {
-  return static_cast<float>(static_cast<double>(static_cast<int16_t>(10 * coarse + fine)) * 0.1);
+  ReadCorrectionSetting(coarse, fine);
+  return CurrentCorrectionSetting().angle;
 }
 
 // A frame of the given pairs in two rows, with padding up to the stride and a
