@@ -1,5 +1,6 @@
 #include "cached_row.h"
 
+#include <algorithm>
 #include <cstring>
 
 // SSE2 is the baseline of both builds; elsewhere the scalar loop does it all.
@@ -91,33 +92,35 @@ void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag
   int32_t j = 0;
   while (j < w) {
 #if defined(QUENLOR_TABLE_HITS_SSE2)
-    // The common case once the table is warm: a group of hits at a time.
-    if (j + kHitGroup <= w && TryHitGroup(row + j, slots, tag)) {
-      j += kHitGroup;
-      continue;
-    }
+    // The common case once the table is warm: runs of hits, a group at a time.
+    j += RotateRunOfHits(row + j, w - j, slots, tag);
+    // The group that stopped the run goes one pixel at a time, so that a miss
+    // costs at most one failed group.
+    const int32_t careful_end = std::min(w, j + kHitGroup);
+#else
+    const int32_t careful_end = w;
 #endif
-    PIXEL_YC& pixel = row[j];
-    const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
-    const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
-    CacheEntry* slot = nullptr;
-    if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
-      slot = &slots[(cb_index << 12) + cr_index];
-      if (slot->tag == tag) {
-        // cb and cr lie side by side in both the slot and the pixel.
-        std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
-        ++j;
-        continue;
+    for (; j < careful_end; ++j) {
+      PIXEL_YC& pixel = row[j];
+      const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
+      const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
+      CacheEntry* slot = nullptr;
+      if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
+        slot = &slots[(cb_index << 12) + cr_index];
+        if (slot->tag == tag) {
+          // cb and cr lie side by side in both the slot and the pixel.
+          std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
+          continue;
+        }
       }
+      const uint32_t pair = PairBits(pixel);
+      if (batch.RepeatsLatest(pair)) {
+        batch.AddCopy(j);
+      } else {
+        batch.AddMiss(j, pair, slot);
+      }
+      if (batch.Full()) batch.Flush();
     }
-    const uint32_t pair = PairBits(pixel);
-    if (batch.RepeatsLatest(pair)) {
-      batch.AddCopy(j);
-    } else {
-      batch.AddMiss(j, pair, slot);
-    }
-    if (batch.Full()) batch.Flush();
-    ++j;
   }
   if (!batch.Empty()) batch.Flush();
 }

@@ -189,8 +189,9 @@ TEST_F(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectS
   // Few distinct pairs, so that rows mix hits, repeats, misses and pairs
   // outside the table at every position of a group; 37 is no multiple of any.
   std::mt19937 random(5);
-  std::vector<ChromaPair> pool;
-  for (int k = 0; k < 40; ++k) {
+  // The first and the last slot of the table are among the frequent pairs.
+  std::vector<ChromaPair> pool = {{-2048, -2048}, {2047, 2047}};
+  for (int k = 2; k < 40; ++k) {
     const int spread = k % 5 == 0 ? 6000 : 4000;
     pool.push_back(ChromaPair{static_cast<int16_t>(static_cast<int>(random() % spread) - spread / 2),
                               static_cast<int16_t>(static_cast<int>(random() % spread) - spread / 2)});
@@ -212,6 +213,7 @@ TEST_F(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectS
       const ChromaPair want = Direct(ChromaPair{frame[k].cb, frame[k].cr});
       ASSERT_EQ(out[k].cb, want.cb) << "round " << round << ", pixel " << k;
       ASSERT_EQ(out[k].cr, want.cr) << "round " << round << ", pixel " << k;
+      ASSERT_EQ(out[k].y, 3) << "round " << round << ", pixel " << k;
     }
     for (const ChromaPair& p : pool) {
       if (p.cb < -2048 || p.cb > 2047 || p.cr < -2048 || p.cr > 2047) continue;
