@@ -13,4 +13,7 @@ quenlor_wine_cleanup() {
 trap quenlor_wine_cleanup EXIT
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# A crashing program ends with its fault instead of hanging in winedbg: the
+# debugger to start does not exist.
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d 'no-debugger.exe' /f >/dev/null 2>&1
 wineserver -w
