@@ -2,22 +2,20 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "pixel_yc.h"
 #include "rotation_cache.h"
 
-// Groups of kHitGroup pixels through the table at once while all are in range
-// and hit: the slot offsets and the range test are computed in registers, each
-// slot is read with one 8-byte load (tag, cb, cr and the next slot's tag), and
-// a run of hits costs one branch per group.
+// Pixels through the table a group of kHitGroup at a time while they are in
+// range and hit: the slot offsets and the range test of a group are computed
+// in registers with one branch, then each pixel costs a tag compare, one
+// 4-byte read and one 4-byte write.
 inline constexpr int32_t kHitGroup = 8;
 
 namespace table_hits_detail {
-
-// The 8-byte read of the very last slot would end 2 bytes past the table.
-inline constexpr int32_t kLastSlotOffset = (kCacheSide * kCacheSide - 1) * static_cast<int32_t>(sizeof(CacheEntry));
 
 // The (cb, cr) words of 4 pixels (24 bytes) as 4 dwords, reading no byte
 // outside them.
@@ -31,8 +29,7 @@ inline __m128i LoadPairsOf4(const char* bytes) {
   return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 1, 2, 0)));
 }
 
-// Byte offsets of the 8 pixels' slots; false if any pair lies outside the
-// table or on its last slot.
+// Byte offsets of the 8 pixels' slots; false if any pair lies outside the table.
 inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
   // cb and cr + 2048 in each 16-bit half: flipping the sign bits makes them
@@ -43,65 +40,34 @@ inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   const __m128i high = _mm_set1_epi32(static_cast<int32_t>(0xF000F000u));
   // offset = cb_index * 4096 * 6 + cr_index * 6, one multiply-add per pixel
   const __m128i slot_bytes = _mm_set1_epi32((6 << 16) | (kCacheSide * 6));
-  const __m128i last = _mm_set1_epi32(kLastSlotOffset);
   const __m128i index0 = _mm_sub_epi32(_mm_xor_si128(LoadPairsOf4(bytes), sign), to_index);
   const __m128i index1 = _mm_sub_epi32(_mm_xor_si128(LoadPairsOf4(bytes + 24), sign), to_index);
-  const __m128i offset0 = _mm_madd_epi16(index0, slot_bytes);
-  const __m128i offset1 = _mm_madd_epi16(index1, slot_bytes);
-  __m128i refused = _mm_and_si128(_mm_or_si128(index0, index1), high);
-  refused = _mm_or_si128(refused, _mm_or_si128(_mm_cmpeq_epi32(offset0, last), _mm_cmpeq_epi32(offset1, last)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets), offset0);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + 4), offset1);
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(refused, _mm_setzero_si128())) == 0xFFFF;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(index0, slot_bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + 4), _mm_madd_epi16(index1, slot_bytes));
+  const __m128i outside = _mm_and_si128(_mm_or_si128(index0, index1), high);
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(outside, _mm_setzero_si128())) == 0xFFFF;
 }
 
 }  // namespace table_hits_detail
 
-// Writes nothing unless it returns true.
-inline bool TryHitGroup(PIXEL_YC* pixels, const char* table, int16_t tag) {
-  using namespace table_hits_detail;
-  uint32_t offsets[kHitGroup];
-  if (!SlotOffsetsOf8(pixels, offsets)) return false;
-#if defined(__x86_64__)
-  // Enough general registers to hold all eight slots.
-  uint64_t entry[kHitGroup];
-  for (int k = 0; k < kHitGroup; ++k) std::memcpy(&entry[k], table + offsets[k], sizeof entry[k]);
-  uint64_t differ = 0;
-  for (int k = 0; k < kHitGroup; ++k) differ |= entry[k] ^ static_cast<uint16_t>(tag);
-  if (static_cast<uint16_t>(differ) != 0) return false;
-  for (int k = 0; k < kHitGroup; ++k) {
-    const auto pair = static_cast<uint32_t>(entry[k] >> 16);
-    std::memcpy(&pixels[k].cb, &pair, sizeof pair);
-  }
-#else
-  // 32-bit x86 has too few: two slots to an SSE register.
-  __m128i entries[kHitGroup / 2];
-  for (int h = 0; h < kHitGroup / 2; ++h) {
-    entries[h] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + offsets[2 * h])),
-                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + offsets[2 * h + 1])));
-  }
-  const __m128i want = _mm_set1_epi16(tag);
-  const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(entries[0], want), _mm_cmpeq_epi16(entries[1], want)),
-                                     _mm_and_si128(_mm_cmpeq_epi16(entries[2], want), _mm_cmpeq_epi16(entries[3], want)));
-  // The tags are words 0 and 4: bytes 0, 1, 8 and 9 of the mask.
-  if ((_mm_movemask_epi8(same) & 0x0303) != 0x0303) return false;
-  char* out = reinterpret_cast<char*>(pixels);
-  for (int h = 0; h < kHitGroup / 2; ++h) {
-    const __m128i pairs = _mm_srli_si128(entries[h], 2);  // dword 0: first pair, dword 2: second
-    const int32_t first = _mm_cvtsi128_si32(pairs);
-    const int32_t second = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8));
-    std::memcpy(out + 12 * h + 2, &first, sizeof first);
-    std::memcpy(out + 12 * h + 8, &second, sizeof second);
-  }
-#endif
-  return true;
-}
-
-// How many pixels from the start went through whole groups of hits; the pixel
-// after them starts a group that did not (or fewer than kHitGroup are left).
+// How many pixels from the start were hits taken from the table; the pixel
+// after them is a miss, or starts a group with a pair outside the table, or
+// fewer than kHitGroup pixels are left.
 inline int32_t RotateRunOfHits(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
+  using namespace table_hits_detail;
   const char* table = reinterpret_cast<const char*>(slots);
   int32_t done = 0;
-  while (done + kHitGroup <= count && TryHitGroup(pixels + done, table, tag)) done += kHitGroup;
+  for (; done + kHitGroup <= count; done += kHitGroup) {
+    uint32_t offsets[kHitGroup];
+    if (!SlotOffsetsOf8(pixels + done, offsets)) break;
+    for (int32_t k = 0; k < kHitGroup; ++k) {
+      const char* slot = table + offsets[k];
+      int16_t slot_tag;
+      std::memcpy(&slot_tag, slot + offsetof(CacheEntry, tag), sizeof slot_tag);
+      if (slot_tag != tag) return done + k;
+      // cb and cr lie side by side in both the slot and the pixel.
+      std::memcpy(&pixels[done + k].cb, slot + offsetof(CacheEntry, cb), 2 * sizeof(int16_t));
+    }
+  }
   return done;
 }
