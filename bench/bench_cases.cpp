@@ -53,9 +53,15 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
     RotateFrameChroma(space->View());
   };
   cases.push_back({"warm table/" + frame.name, kFramePixels, warm_up, restore, rotate});
-  // Every run under the other of two tags: the table is warm, but not for this one.
+  // Every run under the other of two tags: the table is warm, but not for this
+  // one. The setup may run again before each repetition: the first run after it
+  // must take tag 126, not the 125 it warmed the table for.
   auto flip = std::make_shared<int>(0);
-  cases.push_back({"setting changed/" + frame.name, kFramePixels, warm_up,
+  cases.push_back({"setting changed/" + frame.name, kFramePixels,
+                   [warm_up, flip] {
+                     warm_up();
+                     *flip = 0;
+                   },
                    [space, flip] {
                      space->Restore();
                      *flip ^= 1;

@@ -1,6 +1,7 @@
 // The same cases as quenlor_bench, timed by a small harness for the 32-bit
-// build under Wine: each case runs until it has taken half a second (at least
-// five times), and the median is written in Google Benchmark's JSON shape.
+// build under Wine, in the same way: ten interleaved repetitions of at least
+// 0.2 s (and at least one run) each; the fastest repetition's mean is written
+// in Google Benchmark's JSON shape.
 //   quenlor_bench DATA_FOLDER [--benchmark_filter=TEXT] [--benchmark_out=FILE]
 
 #include <algorithm>
@@ -30,32 +31,43 @@ int main(int argc, char** argv) {
   }
   const BenchInputs inputs = LoadBenchInputs(folder);
   const std::vector<BenchCase> cases = MakeBenchCases(inputs);
-  std::string json = "{\n  \"context\": {\"harness\": \"quenlor win32\"},\n  \"benchmarks\": [\n";
-  bool first = true;
+  std::vector<const BenchCase*> chosen;
   for (const BenchCase& c : cases) {
-    if (!filter.empty() && c.name.find(filter) == std::string::npos) continue;
-    c.setup();
-    std::vector<double> ms;
-    double total = 0;
-    while (ms.size() < 5 || (total < 500.0 && ms.size() < 1000)) {
-      c.before_each();
-      const auto start = std::chrono::steady_clock::now();
-      c.run();
-      const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      ms.push_back(t);
-      total += t;
+    if (filter.empty() || c.name.find(filter) != std::string::npos) chosen.push_back(&c);
+  }
+  // Repetition r of every case before repetition r + 1 of any: a noisy spell
+  // of the machine is shared out over the cases instead of spoiling one.
+  constexpr int kRepetitions = 10;
+  std::vector<double> fastest(chosen.size(), 0.0);
+  std::vector<size_t> runs(chosen.size(), 0);
+  for (int r = 0; r < kRepetitions; ++r) {
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      const BenchCase& c = *chosen[k];
+      c.setup();
+      double total = 0;
+      size_t count = 0;
+      while (count == 0 || total < 200.0) {
+        c.before_each();
+        const auto start = std::chrono::steady_clock::now();
+        c.run();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++count;
+      }
+      const double mean = total / static_cast<double>(count);
+      fastest[k] = r == 0 ? mean : std::min(fastest[k], mean);
+      runs[k] += count;
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    std::printf("%-60s %10.3f ms  (%zu runs)\n", c.name.c_str(), median, ms.size());
-    std::fflush(stdout);
+  }
+  std::string json = "{\n  \"context\": {\"harness\": \"quenlor win32\"},\n  \"benchmarks\": [\n";
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    const BenchCase& c = *chosen[k];
+    std::printf("%-60s %10.3f ms  (%zu runs)\n", c.name.c_str(), fastest[k], runs[k]);
     char entry[512];
     std::snprintf(entry, sizeof entry,
                   "%s    {\"name\": \"%s\", \"real_time\": %.6f, \"time_unit\": \"ms\", \"iterations\": %zu, "
                   "\"pixels\": %lld}",
-                  first ? "" : ",\n", c.name.c_str(), median, ms.size(), static_cast<long long>(c.pixels));
+                  k == 0 ? "" : ",\n", c.name.c_str(), fastest[k], runs[k], static_cast<long long>(c.pixels));
     json += entry;
-    first = false;
   }
   json += "\n  ]\n}\n";
   if (!out_path.empty()) {

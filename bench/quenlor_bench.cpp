@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bench_cases.h"
 
@@ -29,7 +31,12 @@ int main(int argc, char** argv) {
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->MinTime(0.5);
+        ->MinTime(0.2)
+        // This kind of machine is shared: neighbours only ever add time, so the
+        // fastest repetition stands for the code.
+        ->Repetitions(10)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -23,9 +23,9 @@ bash scripts/build.sh bench
 bash scripts/build.sh bench-win32
 
 echo "== native benchmarks"
-# Three repetitions, the median counts: this kind of machine is shared and noisy.
-build/bench/bench/quenlor_bench "$data" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$out/native.json" --benchmark_out_format=json
+# Each case runs ten repetitions and the fastest counts (bench/quenlor_bench.cpp);
+# interleaved, so that a noisy spell of the machine does not spoil one case.
+build/bench/bench/quenlor_bench "$data" --benchmark_enable_random_interleaving=true --benchmark_out="$out/native.json" --benchmark_out_format=json
 build/bench/bench/grid_dump "$out/grid-native.bin"
 
 echo "== 32-bit build under Wine"
