@@ -94,8 +94,8 @@ void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag
 #if defined(QUENLOR_TABLE_HITS_SSE2)
     // The common case once the table is warm: runs of hits, a group at a time.
     j += RotateRunOfHits(row + j, w - j, slots, tag);
-    // The group that stopped the run goes one pixel at a time, so that a miss
-    // costs at most one failed group.
+    // The pixel that stopped the run and the next few go one at a time: a miss
+    // there fills its slot, and a pair outside the table is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
 #else
     const int32_t careful_end = w;
