@@ -6,6 +6,7 @@
 
 #include "cached_row.h"
 #include "correction_setting.h"
+#include "correctly_rounded_trig.h"
 #include "direct_step.h"
 #include "rotation_cache.h"
 
@@ -32,7 +33,7 @@ ChromaPair RotateChroma(int16_t cb, int16_t cr, float angle) {
   const int32_t r = static_cast<int32_t>(std::sqrt(n));
   if (!(r > 0)) return ChromaPair{cb, cr};
 
-  const double t = std::atan2(b, c);
+  const double t = correctly_rounded::Atan2(b, c);
   double d = t * 180.0;
   d = d * kInvPi;
   d = d - static_cast<double>(angle);
@@ -45,8 +46,8 @@ ChromaPair RotateChroma(int16_t cb, int16_t cr, float angle) {
   double a = d * kPi;
   a = a * kInv180;
 
-  const double u = r * std::sin(a);
-  const double v = r * std::cos(a);
+  const double u = r * correctly_rounded::Sin(a);
+  const double v = r * correctly_rounded::Cos(a);
   return ChromaPair{SaturateToInt16(static_cast<int32_t>(u)), SaturateToInt16(static_cast<int32_t>(v))};
 }
 
