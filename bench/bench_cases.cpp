@@ -1,6 +1,7 @@
 #include "bench_cases.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,30 @@ struct Workspace {
   std::vector<PIXEL_YC> original;
   std::vector<PIXEL_YC> work;
 };
+
+// RotateChroma's steps over the C library's functions (not correctly rounded).
+void RotatePixelsLibm(PIXEL_YC* pixels, int32_t n, float angle) {
+  for (int32_t j = 0; j < n; ++j) {
+    const double b = pixels[j].cb;
+    const double c = pixels[j].cr;
+    const auto r = static_cast<int32_t>(std::sqrt(b * b + c * c));
+    if (!(r > 0)) continue;
+    double d = std::atan2(b, c) * 180.0;
+    d = d * kInvPi;
+    d = d - static_cast<double>(angle);
+    if (d > 360.0) {
+      d = d + -360.0;
+    } else if (d < 0.0) {
+      d = d + 360.0;
+    }
+    double a = d * kPi;
+    a = a * kInv180;
+    const auto u = static_cast<int32_t>(r * std::sin(a));
+    const auto v = static_cast<int32_t>(r * std::cos(a));
+    pixels[j].cb = static_cast<int16_t>(u > INT16_MAX ? INT16_MAX : u < INT16_MIN ? INT16_MIN : u);
+    pixels[j].cr = static_cast<int16_t>(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
+  }
+}
 
 constexpr int64_t kFramePixels = int64_t{kBenchWidth} * kBenchHeight;
 
@@ -85,9 +110,16 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                    },
                    restore, rotate});
   if (!with_kernels) return;
-  // The straightforward scalar loop over the C library's atan2, sin and cos.
+  // The straightforward scalar loop a user would write, over the C library's
+  // atan2, sin and cos, against which the direct step is measured.
+  cases.push_back({"direct step libm scalar loop/" + frame.name, kFramePixels, [] { ReadCorrectionSetting(12, 5); },
+                   restore, [space] {
+                     RotatePixelsLibm(space->work.data(), static_cast<int32_t>(space->work.size()),
+                                      CurrentCorrectionSetting().angle);
+                   }});
+  // Every kernel, the plain RotateChroma loop ("reference") first.
   for (const DirectStepKernel& kernel : DirectStepKernels()) {
-    const std::string name = kernel.name == std::string("reference") ? "libm scalar loop" : kernel.name;
+    const std::string name = kernel.name;
     cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] { ReadCorrectionSetting(12, 5); },
                      restore, [space, kernel] {
                        kernel.rotate_pixels(space->work.data(), static_cast<int32_t>(space->work.size()),

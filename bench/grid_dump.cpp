@@ -1,8 +1,12 @@
-// Writes the frame walk's output for every in-range pair at tags 0, 1, 125,
-// -1234 and 2000 (int16 cb, cr each), so that two builds can be compared.
-//   grid_dump OUTPUT_FILE
+// The frame walk's output for every in-range pair at tags 0, 1, 125, -1234,
+// 2000 and -2000 (int16 cb, cr each, tag after tag), so that builds can be
+// compared: written to a file, or with --hash one FNV-1a hash per tag.
+//   grid_dump OUTPUT_FILE | --hash
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "chroma_rotation.h"
@@ -11,18 +15,20 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: grid_dump OUTPUT_FILE\n");
+    std::fprintf(stderr, "usage: grid_dump OUTPUT_FILE | --hash\n");
     return 2;
   }
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (!out) {
+  const bool hash_only = std::strcmp(argv[1], "--hash") == 0;
+  std::FILE* out = hash_only ? nullptr : std::fopen(argv[1], "wb");
+  if (!hash_only && !out) {
     std::fprintf(stderr, "grid_dump: cannot write %s\n", argv[1]);
     return 1;
   }
   std::vector<PIXEL_YC> row(4096);
   std::vector<int16_t> pairs(2 * 4096);
-  for (int16_t tag : {0, 1, 125, -1234, 2000}) {
+  for (int16_t tag : {0, 1, 125, -1234, 2000, -2000}) {
     ReadCorrectionSetting(0, tag);
+    uint64_t hash = 0xcbf29ce484222325u;
     for (int cb = -2048; cb < 2048; ++cb) {
       for (int cr = -2048; cr < 2048; ++cr) {
         row[cr + 2048] = PIXEL_YC{0, static_cast<int16_t>(cb), static_cast<int16_t>(cr)};
@@ -32,8 +38,17 @@ int main(int argc, char** argv) {
         pairs[2 * k] = row[k].cb;
         pairs[2 * k + 1] = row[k].cr;
       }
-      std::fwrite(pairs.data(), sizeof(int16_t), pairs.size(), out);
+      if (out) {
+        std::fwrite(pairs.data(), sizeof(int16_t), pairs.size(), out);
+      } else {
+        for (const int16_t v : pairs) {
+          for (const uint8_t byte : {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF)}) {
+            hash = (hash ^ byte) * 0x100000001b3u;
+          }
+        }
+      }
     }
+    if (hash_only) std::printf("tag %d: %016" PRIx64 "\n", tag, hash);
   }
-  return std::fclose(out) == 0 ? 0 : 1;
+  return !out || std::fclose(out) == 0 ? 0 : 1;
 }

@@ -150,7 +150,7 @@ def main():
         print_table(name, t)
     if args.grid_diff is not None:
         print(f"\ncomponents in which the Linux and Windows builds differ over the in-range grid at tags "
-              f"0, 1, 125, -1234, 2000 (167,772,160 components): {args.grid_diff}")
+              f"0, 1, 125, -1234, 2000, -2000 (201,326,592 components): {args.grid_diff}")
     if args.chart:
         chart(builds, args.chart)
         print(f"\nchart: {args.chart}")

@@ -46,6 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RotationCase{30000, 30000, -30.0f, 32767, 10980},
                     RotationCase{-30000, -30000, -30.0f, -32768, -10980}));
 
+// Pairs whose output the last bit of atan2, sin or cos decides (a whole-number
+// length at angle 0): the correctly rounded functions' answer, on every build.
+// glibc gives (228, 1435) for the first.
+INSTANTIATE_TEST_SUITE_P(LastBit, RotateChromaTest,
+                         testing::Values(RotationCase{228, 1435, 0.0f, 227, 1435}, RotationCase{1435, 228, 0.0f, 1435, 227},
+                                         RotationCase{-228, 1435, 0.0f, -228, 1434}, RotationCase{3, 4, 0.0f, 2, 4},
+                                         RotationCase{6, 8, 0.0f, 5, 8}, RotationCase{4, 3, 0.0f, 4, 3},
+                                         RotationCase{5, 12, 0.0f, 5, 12}));
+
 TEST(ChromaRotationConstantsTest, AreTheFilterOwnDoubles) {
   EXPECT_EQ(kPi, 3.141592);
   EXPECT_EQ(kInvPi, 0.3183099524062959);
