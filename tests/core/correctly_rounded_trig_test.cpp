@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 
 #include "atan_table.h"
 #include "correction_setting.h"
@@ -123,6 +124,68 @@ TEST(CorrectlyRoundedTrigTest, AgreesWithMpfrNextToMultiplesOfHalfPi) {
     }
   }
   mpfr_clears(half_pi, m, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The arguments of the rotation found nearest the middle between two doubles
+// (within 2^-28 of an ulp, as the fast stage's value shows): all of atan2's
+// from the verification program's run over every int16 pair; sin and cos
+// from a search over 640 million random pairs at random int16 tags (the grid
+// at the verification's eight tags has none this near). None comes near enough for the slow stage (within 2^-36), which the
+// rounding test sends nothing of the grid or of the int16 pairs; so both
+// stages are checked here on the hardest arguments there are.
+struct HardCase {
+  const char* function;  // "atan2", "sin" or "cos"
+  double y, x;           // atan2(y, x), or sin(x) / cos(x)
+};
+
+TEST(CorrectlyRoundedTrigTest, BothStagesAgreeWithMpfrOnTheHardestArguments) {
+  static constexpr HardCase kHard[] = {
+      // atan2 over all int16 pairs (ulps from the middle); multiples of a
+      // pair and the mirror images in y come out the same
+      {"atan2", 29282, -16799},   // 2^-33.0, the nearest
+      {"atan2", -29282, -16799},  // 2^-33.0
+      {"atan2", 3165, -13871},    // 2^-31.4
+      {"atan2", 8443, 5198},      // 2^-30.6
+      {"atan2", 14985, -19732},   // 2^-30.6
+      {"atan2", 28211, -6544},    // 2^-30.2
+      {"atan2", 24862, 28405},    // 2^-29.5
+      {"atan2", 21433, 14733},    // 2^-29.2
+      {"atan2", 25079, 15121},    // 2^-29.0
+      {"atan2", 10928, 14389},    // 2^-28.8
+      {"atan2", 99, 25933},       // 2^-28.5
+      {"atan2", 32497, 17541},    // 2^-28.3
+      {"atan2", 8200, -10081},    // 2^-28.0
+      {"atan2", 3661, 30626},     // 2^-28.0
+      // sin and cos from random pairs and int16 tags (pair, tag, ulps from the middle)
+      {"cos", 0, 0x1.3acf2411185ecp+5},   // (12258, -32707) at -24552, 2^-29.2
+      {"sin", 0, 0x1.3b2b1b1681787p+5},   // (16194, 2760) at -25369, 2^-31.6
+      {"cos", 0, 0x1.8825f4a36fd3cp-2},   // (-32435, 20065) at 2798, 2^-32.0
+      {"cos", 0, 0x1.67bc257ae3c42p+2},   // (-4869, -11442) at -8390, 2^-28.3
+      {"sin", 0, 0x1.4cb7f49a3b6d7p+5},   // (23625, -15650) at -26194, 2^-28.9
+      {"sin", 0, 0x1.00f59dc4046d8p+3},   // (28830, -30047) at -6839, 2^-28.4
+      {"cos", 0, 0x1.a193846717b8fp+4},   // (-28113, -22737) at -19843, 2^-28.8
+      {"cos", 0, -0x1.8cdca8ec8efb6p+3},  // (4696, -15875) at 12341, 2^-28.7
+  };
+  MpfrOracle oracle;
+  for (const HardCase& h : kHard) {
+    const std::string f = h.function;
+    double want, fast, slow;
+    if (f == "atan2") {
+      want = oracle.Atan2(h.y, h.x);
+      fast = cr::Atan2(h.y, h.x);
+      slow = cr::SlowAtan2(h.y, h.x);
+    } else if (f == "sin") {
+      want = oracle.Sin(h.x);
+      fast = cr::Sin(h.x);
+      slow = cr::SlowSin(h.x);
+    } else {
+      want = oracle.Cos(h.x);
+      fast = cr::Cos(h.x);
+      slow = cr::SlowCos(h.x);
+    }
+    EXPECT_EQ(fast, want) << f << std::hexfloat << "(" << h.y << ", " << h.x << ")";
+    EXPECT_EQ(slow, want) << "slow stage: " << f << std::hexfloat << "(" << h.y << ", " << h.x << ")";
+  }
 }
 
 TEST(CorrectlyRoundedTrigTest, AxesAndZeroGiveTheExactAnswers) {
