@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "decimal.h"
+
 const char kUsage[] =
     "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-cache] [--quiet] INPUT OUTPUT\n"
     "\n"
@@ -23,22 +25,7 @@ const char kUsage[] =
 namespace {
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
-  std::size_t k = 0;
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    k = 1;
-  }
-  if (k == text.size() || text.size() - k > 10) return false;
-  int64_t value = 0;
-  for (; k < text.size(); ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
-    value = value * 10 + (text[k] - '0');
-  }
-  if (negative) value = -value;
-  if (value < low || value > high) return false;
-  out = static_cast<int32_t>(value);
-  return true;
+  return ParseDecimal(text, DecimalSign::kAllowed, low, high, out);
 }
 
 // A decimal number of degrees, read exactly into tenths: 12.5 -> 125, -0.30 -> -3.

@@ -112,6 +112,29 @@ TEST_F(CliTest, CentreChromaAndLumaAreLeftExactly) {
   EXPECT_TRUE(ReadFile("out.y4m") == in);
 }
 
+TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
+  // 10-bit 4:4:4, 2 x 2: luma above the maximum too, which passes untouched.
+  const auto samples = [](std::initializer_list<uint16_t> values) {
+    std::string bytes;
+    for (uint16_t v : values) bytes += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    return bytes;
+  };
+  const std::string header = "YUV4MPEG2 W2 H2 C444p10\nFRAME\n";
+  const std::string luma = samples({64, 1023, 1024, 65535});
+  const std::string in = header + luma + samples({1024, 1100, 512, 1023}) + samples({65535, 300, 2000, 64});
+  const std::string clamped = header + luma + samples({1023, 1023, 512, 1023}) + samples({1023, 300, 1023, 64});
+  WriteFile("in.y4m", in + in.substr(in.find("FRAME")));
+  const Layout layout{"444p10", 10, 0, 0};
+  for (const char* angle : {"0", "12.5"}) {
+    const Result run = Run({"--angle", angle, "--quiet", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ReadCorrectionSetting(std::stoi(angle), std::string(angle) == "12.5" ? 5 : 0);
+    const std::string expected = ExpectedY4m(clamped, layout, 2, 2, CurrentCorrectionSetting().angle);
+    EXPECT_TRUE(ReadFile("out.y4m") == expected + expected.substr(expected.find("FRAME"))) << angle;
+    EXPECT_EQ(run.err, "quenlor: 8 chroma samples were above 1023, the maximum at 10 bits, and were read as 1023\n");
+  }
+}
+
 TEST_F(CliTest, StreamWithoutFramesIsCopied) {
   WriteFile("in.y4m", "YUV4MPEG2 W8 H8 C420jpeg\n");
   ASSERT_EQ(Run({"--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
@@ -206,6 +229,11 @@ TEST_P(BadInputTest, FailsWithOneLineAndLeavesNoOutput) {
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   EXPECT_EQ(run.err.rfind("quenlor: ", 0), 0u) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  const auto control = std::find_if(run.err.begin(), run.err.end() - 1, [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c >= 0x7F;
+  });
+  EXPECT_TRUE(control == run.err.end() - 1) << "a raw input byte reaches the terminal: " << run.err;
   EXPECT_EQ(Files(), std::vector<std::string>{"in"});
 }
 
@@ -217,12 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"UnterminatedHeader", "YUV4MPEG2 W2 H2 C420jpeg", {}, "stream header is not terminated"},
         BadInputCase{"EndlessHeader", "YUV4MPEG2 " + std::string(5000, 'X'), {}, "stream header is too long"},
         BadInputCase{"MalformedWidth", "YUV4MPEG2 W2x H2\n", {}, "bad width"},
+        BadInputCase{"SignedWidth", "YUV4MPEG2 W-2 H2\n", {}, "bad width '-2'"},
         BadInputCase{"NoSpace", "YUV4MPEG2W2 H2\n", {}, "malformed stream header"},
         BadInputCase{"MissingWidth", "YUV4MPEG2 H2 C444\n", {}, "no width"},
         BadInputCase{"MissingHeight", "YUV4MPEG2 W2 C444\n", {}, "no height"},
         BadInputCase{"ZeroHeight", "YUV4MPEG2 W2 H0\n", {}, "zero width or height"},
         BadInputCase{"HugeFrame", "YUV4MPEG2 W2147483647 H2147483647 C444p16\n", {}, "frame size of 2147483647x2147483647"},
         BadInputCase{"LargeFrame", "YUV4MPEG2 W100000 H100000\n", {}, "frame size of 100000x100000"},
+        BadInputCase{"EscapeSequenceInHeader", "YUV4MPEG2 W\x1B[2J2 H2\n", {}, "bad width '\\x1B[2J2'"},
+        BadInputCase{"NulInHeader", std::string("YUV4MPEG2 W2\0!x H2\n", 20), {}, "bad width '2\\0!x'"},
+        BadInputCase{"CrlfHeader", "YUV4MPEG2 W2 H2\r\n", {}, "bad height '2\\r'"},
+        BadInputCase{"NonAsciiColourSpace", "YUV4MPEG2 W2 H2 C4\xC3\xA9\n", {}, "'C4\\xC3\\xA9'"},
         BadInputCase{"UnsupportedColourSpace", "YUV4MPEG2 W2 H2 C420xyz\n", {}, "unsupported colour space 'C420xyz'"},
         BadInputCase{"UnsupportedDepth", "YUV4MPEG2 W2 H2 C444p7\n", {}, "unsupported bit depth"},
         BadInputCase{"TruncatedLastFrame", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80\x80", {}, "frame 2 is truncated: 2 of 6 bytes"},

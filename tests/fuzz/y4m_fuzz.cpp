@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CorrectionRun run;
     run.max_frame_bytes = std::size_t{1} << 24;  // keep inputs that ask for huge frames cheap
     try {
-      CorrectY4mStream(in, out, run);
+      CorrectY4mStream(NamedStream{in, "input"}, NamedStream{out, "output"}, run);
     } catch (const DataError&) {
     }
   }
