@@ -6,15 +6,19 @@
 #include "options.h"
 #include "y4m.h"
 
+class ChromaRotator;
 class Progress;
 
 struct CorrectionRun {
+  // The correction: its setting, and its memo table once made.
+  ChromaRotator* rotator = nullptr;
+  // As the editor does, the table is asked for before every frame while absent.
   bool use_cache = true;
   Progress* progress = nullptr;
   std::size_t max_frame_bytes = kDefaultMaxFrameBytes;
 };
 
-// Both correct every frame with the current setting, frame by frame, and
+// Both correct every frame with the rotator's setting, frame by frame, and
 // return the number of frames; bad input throws DataError.
 
 // A YUV4MPEG2 stream: headers and luma as they are, each chroma pair mapped to
