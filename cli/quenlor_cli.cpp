@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "cli_error.h"
+#include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "direct_step.h"
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
 #include "readout_utf8.h"
-#include "rotation_cache.h"
 #include "stream_correction.h"
 
 #ifndef QUENLOR_VERSION
@@ -42,13 +43,16 @@ void ReportSamplesAboveMaximum(const CorrectedStream& stream) {
 }
 
 int Run(const Options& o, std::optional<Progress>& progress) {
-  ReadCorrectionSetting(o.coarse, o.fine);
-  FormatAngleReadout(CurrentCorrectionSetting().tag);
-  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(ReadoutText()).c_str());
-  if (o.no_cache) ReleaseRotationCache();
+  std::string kernel_error;
+  const DirectStepKernel* kernel = DirectStepFromEnvironment(&kernel_error);
+  if (kernel == nullptr) throw DataError(kernel_error);
+  ChromaRotator rotator(*kernel);
+  rotator.SetSetting(CorrectionSettingFromTracks(o.coarse, o.fine));
+  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(rotator.setting().tag).c_str());
 
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
+  run.rotator = &rotator;
   run.use_cache = !o.no_cache;
   run.progress = progress ? &*progress : nullptr;
 

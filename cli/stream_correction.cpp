@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "chroma_mapping.h"
-#include "chroma_rotation.h"
+#include "chroma_rotator.h"
 #include "cli_error.h"
 #include "progress.h"
-#include "rotation_cache.h"
 
 static_assert(std::endian::native == std::endian::little, "streams hold little-endian samples and pixels");
 
@@ -19,8 +18,8 @@ namespace {
 
 // What func_proc does: the table is asked for before every frame while absent.
 void CorrectFrame(const YcFrameView& view, const CorrectionRun& run) {
-  if (run.use_cache) EnsureRotationCache();
-  RotateFrameChroma(view);
+  if (run.use_cache) run.rotator->EnsureRotationCache();
+  run.rotator->RotateFrameChroma(view);
 }
 
 std::string FrameName(uint64_t frame) { return "frame " + std::to_string(frame); }

@@ -7,9 +7,13 @@
 #include "options.h"
 #include "y4m.h"
 
+class ChromaRotator;
 class Progress;
 
 struct CorrectionRun {
+  // The correction: its setting, and its memo table once made.
+  ChromaRotator* rotator = nullptr;
+  // As the editor does, the table is asked for before every frame while absent.
   bool use_cache = true;
   Progress* progress = nullptr;
   std::size_t max_frame_bytes = kDefaultMaxFrameBytes;
@@ -23,7 +27,7 @@ struct CorrectedStream {
   int bits = 0;
 };
 
-// Both correct every frame with the current setting, frame by frame; bad
+// Both correct every frame with the rotator's setting, frame by frame; bad
 // input and failed reads or writes throw DataError naming the stream, the
 // frame and the system's reason.
 

@@ -16,6 +16,13 @@ stage() {
 build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1" -j "$(nproc)"; }
 
 stage "native" build_and_test native
+# The command and the suites with each direct-step kernel forced (the grids
+# already run every kernel).
+kernels="reference sse2"
+grep -qw avx2 /proc/cpuinfo && kernels="$kernels avx2"
+for kernel in $kernels; do
+  stage "native, QUENLOR_CPU=$kernel" env QUENLOR_CPU=$kernel ctest --preset native -j "$(nproc)" -LE exhaustive
+done
 stage "sanitizers" build_and_test sanitize
 stage "fuzzing the Y4M reader (30 s)" bash scripts/fuzz.sh 30
 

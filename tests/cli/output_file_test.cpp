@@ -19,7 +19,8 @@ TEST_F(CliTest, InputThatIsAFolderIsNamedWithTheReason) {
   std::filesystem::create_directory(Path("folder"));
   const Result run = Run({"--quiet", Path("folder"), Path("out")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'" + Path("folder") + "'"), std::string::npos) << run.err;
+  const std::string named = "input '" + Path("folder");
+  EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
   EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "chroma_mapping.h"
 #include "chroma_rotation.h"
+#include "chroma_rotator.h"
 #include "cli_fixture.h"
 #include "correction_setting.h"
+#include "known_rotations.h"
 
 namespace {
 
@@ -81,9 +84,8 @@ TEST_P(Y4mLayoutTest, CorrectsChromaAndKeepsHeadersAndLuma) {
   WriteFile("in.y4m", in);
   const Result run = Run({"--hue", "12", "--fine", "5", "--quiet", Path("in.y4m"), Path("out.y4m")});
   ASSERT_EQ(run.status, 0) << run.err;
-  ReadCorrectionSetting(12, 5);
   const std::string out = ReadFile("out.y4m");
-  const std::string expected = ExpectedY4m(in, layout, w, h, CurrentCorrectionSetting().angle);
+  const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(12, 5).angle);
   ASSERT_EQ(out.size(), in.size());
   EXPECT_TRUE(out == expected);
   if (layout.shift_x >= 0) {
@@ -128,8 +130,8 @@ TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
   for (const char* angle : {"0", "12.5"}) {
     const Result run = Run({"--angle", angle, "--quiet", Path("in.y4m"), Path("out.y4m")});
     ASSERT_EQ(run.status, 0) << run.err;
-    ReadCorrectionSetting(std::stoi(angle), std::string(angle) == "12.5" ? 5 : 0);
-    const std::string expected = ExpectedY4m(clamped, layout, 2, 2, CurrentCorrectionSetting().angle);
+    const float degrees = CorrectionSettingFromTracks(std::stoi(angle), std::string(angle) == "12.5" ? 5 : 0).angle;
+    const std::string expected = ExpectedY4m(clamped, layout, 2, 2, degrees);
     EXPECT_TRUE(ReadFile("out.y4m") == expected + expected.substr(expected.find("FRAME"))) << angle;
     EXPECT_EQ(run.err, "quenlor: 8 chroma samples were above 1023, the maximum at 10 bits, and were read as 1023\n");
   }
@@ -145,38 +147,23 @@ std::string PixelsBytes(const std::vector<PIXEL_YC>& pixels) {
   return std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof(PIXEL_YC));
 }
 
-struct RawCase {
-  int coarse, fine;
-  std::vector<ChromaPair> in, out;
-};
+class RawYcPairsTest : public CliTest, public testing::WithParamInterface<KnownRotation> {};
 
-class RawYcPairsTest : public CliTest, public testing::WithParamInterface<RawCase> {};
-
-TEST_P(RawYcPairsTest, GiveTheDocumentedPairsWithAndWithoutTheTable) {
-  const RawCase& c = GetParam();
-  std::vector<PIXEL_YC> in, want;
-  for (size_t k = 0; k < c.in.size(); ++k) {
-    in.push_back(PIXEL_YC{static_cast<int16_t>(4000 + k), c.in[k].cb, c.in[k].cr});
-    want.push_back(PIXEL_YC{static_cast<int16_t>(4000 + k), c.out[k].cb, c.out[k].cr});
-  }
+TEST_P(RawYcPairsTest, GiveTheKnownPairsWithAndWithoutTheTable) {
+  const KnownRotation& c = GetParam();
+  const std::vector<PIXEL_YC> in = {{4000, c.in.cb, c.in.cr}, {4001, c.in.cb, c.in.cr}};
+  const std::vector<PIXEL_YC> want = {{4000, c.out.cb, c.out.cr}, {4001, c.out.cb, c.out.cr}};
   WriteFile("in.yc", PixelsBytes(in) + PixelsBytes(in));
-  const std::string size = std::to_string(in.size()) + "x1";
   for (const char* cache : {"--quiet", "--no-cache"}) {
-    const Result run = Run({"--raw-yc", size, "--hue", std::to_string(c.coarse), "--fine", std::to_string(c.fine),
-                            cache, "--quiet", Path("in.yc"), Path("out.yc")});
+    const std::string angle = (c.tag < 0 ? "-" : "") + std::to_string(std::abs(c.tag) / 10) + "." +
+                              std::to_string(std::abs(c.tag) % 10);
+    const Result run = Run({"--raw-yc", "2x1", "--angle", angle, cache, "--quiet", Path("in.yc"), Path("out.yc")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want) + PixelsBytes(want)) << cache;
+    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want) + PixelsBytes(want)) << cache << ": " << c.shows;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RawYcPairsTest,
-    testing::Values(RawCase{12, 5, {{0, 100}, {0, 0}}, {{-21, 97}, {0, 0}}},
-                    RawCase{0, 0, {{-100, 0}, {1, 1}, {2047, 2047}, {-3000, 0}}, {{-99, 0}, {0, 0}, {2046, 2046}, {-2999, 0}}},
-                    RawCase{90, 0, {{0, 100}, {100, 0}, {0, 1}}, {{-99, 0}, {0, 99}, {0, 0}}},
-                    RawCase{0, 1, {{0, 100}}, {{0, 99}}}, RawCase{-180, -200, {{0, -100}}, {{34, 93}}},
-                    RawCase{180, 200, {{-1, -100}}, {{-33, 94}}},
-                    RawCase{-30, 0, {{30000, 30000}}, {{32767, 10980}}}));
+INSTANTIATE_TEST_SUITE_P(Known, RawYcPairsTest, testing::ValuesIn(kKnownRotations));
 
 TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
   const int32_t w = 64, h = 16;
@@ -187,9 +174,10 @@ TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
                  static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500)};
   }
   WriteFile("in.yc", PixelsBytes(frames));
-  ReadCorrectionSetting(-45, 7);
+  ChromaRotator rotator;
+  rotator.SetSetting(CorrectionSettingFromTracks(-45, 7));
   std::vector<PIXEL_YC> want = frames;
-  for (int f = 0; f < 3; ++f) RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});
+  for (int f = 0; f < 3; ++f) rotator.RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});
   for (const char* cache : {"--quiet", "--no-cache"}) {
     ASSERT_EQ(Run({"--raw-yc", "64x16", "--hue", "-45", "--fine", "7", cache, "--quiet", Path("in.yc"), Path("out.yc")})
                   .status,
