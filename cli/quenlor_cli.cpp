@@ -14,6 +14,7 @@
 #include "output_file.h"
 #include "progress.h"
 #include "readout_utf8.h"
+#include "slice_workers.h"
 #include "stream_correction.h"
 
 #ifndef QUENLOR_VERSION
@@ -54,6 +55,7 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   CorrectionRun run;
   run.rotator = &rotator;
   run.use_cache = !o.no_cache;
+  run.threads = o.threads > 0 ? o.threads : AllCores();
   run.progress = progress ? &*progress : nullptr;
 
   const NamedStream input = OpenInput(o.input);

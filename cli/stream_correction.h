@@ -8,6 +8,8 @@
 #include "y4m.h"
 
 class ChromaRotator;
+
+inline constexpr int kMaxThreads = 256;
 class Progress;
 
 struct CorrectionRun {
@@ -15,6 +17,8 @@ struct CorrectionRun {
   ChromaRotator* rotator = nullptr;
   // As the editor does, the table is asked for before every frame while absent.
   bool use_cache = true;
+  // Threads an 8- to 10-bit stream's frames are shared out over (at most kMaxThreads).
+  int threads = 1;
   Progress* progress = nullptr;
   std::size_t max_frame_bytes = kDefaultMaxFrameBytes;
 };

@@ -137,6 +137,21 @@ TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
   }
 }
 
+TEST_F(CliTest, OutputDoesNotDependOnTheNumberOfThreads) {
+  // Frames large enough to be shared out, at each depth the dense table serves.
+  for (const Layout& layout : {Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0}}) {
+    const int w = 515, h = 301;
+    const std::string in = MakeY4m(layout, w, h, 4, 99);
+    WriteFile("in.y4m", in);
+    const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
+    for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
+      const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
+    }
+  }
+}
+
 TEST_F(CliTest, StreamWithoutFramesIsCopied) {
   WriteFile("in.y4m", "YUV4MPEG2 W8 H8 C420jpeg\n");
   ASSERT_EQ(Run({"--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
