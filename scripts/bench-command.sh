@@ -45,7 +45,7 @@ make_clip() {  # NAME PIX_FMT
     pattern) ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=25" -frames:v "$frames" \
                -pix_fmt "$2" -strict -1 -f yuv4mpegpipe "$clip" ;;
     photo) ffmpeg -v error -y -loop 1 -i "$(bash scripts/fetch-photo.sh)" -frames:v "$frames" \
-               -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" \
+               -vf "$(bash scripts/fetch-photo.sh --filter)" \
                -pix_fmt "$2" -strict -1 -f yuv4mpegpipe "$clip" ;;
     noise) if [ "$2" = yuv420p ]; then noise 8 1 >"$clip"; else noise 10 0 >"$clip"; fi ;;
   esac
@@ -56,6 +56,9 @@ trap 'rm -rf "$out"' EXIT
 seconds() { local s; s=$(date +%s.%N); "$@" >/dev/null 2>&1; echo "$(date +%s.%N) - $s" | bc -l; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+mkdir -p build/bench-results
+chart_data=build/bench-results/command.dat
+: >"$chart_data"
 echo "== the quenlor command, whole process (scripts/bench-command.sh)"
 echo "| input | quenlor | --threads 1 | --no-cache | ffmpeg hue | copy | ffmpeg / quenlor | quenlor / copy |"
 echo "|---|---|---|---|---|---|---|---|"
@@ -82,7 +85,24 @@ for fmt in yuv420p yuv444p10le; do
     label="$name, $( [ $fmt = yuv420p ] && echo '8-bit 4:2:0' || echo '10-bit 4:4:4')"
     printf '| %s | %.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx |\n' "$label" "$q" "$t" "$n" "$f" "$c" \
       "$(echo "$f / $q" | bc -l)" "$(echo "$q / $c" | bc -l)"
+    printf '"%s" %s %s %s %s %s\n' "$label" "$q" "$t" "$n" "$f" "$c" >>"$chart_data"
   done
 done
 echo
 echo "$frames frames of 1920x1080, median of $runs interleaved runs; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+
+gnuplot <<PLOT
+set terminal pngcairo size 1000,480 font 'sans,10'
+set output 'docs/command-chart.png'
+set title 'quenlor --angle 12.5 against ffmpeg -vf hue=h=12.5 and a plain copy: seconds for $frames frames of 1080p, whole process'
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set ylabel 'seconds'
+set yrange [0:*]
+set xtics rotate by -15
+set grid ytics
+plot '$chart_data' using 2:xtic(1) title 'quenlor', '' using 3 title 'quenlor --threads 1', \
+     '' using 4 title 'quenlor --no-cache', '' using 5 title 'ffmpeg hue (one thread)', '' using 6 title 'copy (dd)'
+PLOT
+echo "chart: docs/command-chart.png"
