@@ -72,14 +72,15 @@ for fmt in yuv420p yuv444p10le; do
     cmp -s "$out/one.y4m" "$out/all.y4m" || { echo "bench-command: output depends on --threads ($clip)" >&2; exit 1; }
     rm -f "$out"/*.y4m
     : >"$out/q"; : >"$out/t"; : >"$out/n"; : >"$out/f"; : >"$out/c"
+    # Each output is removed at once: a few of them on tmpfs would crowd the
+    # inputs out of the page cache.
     for _ in $(seq "$runs"); do
-      seconds "$quenlor" --quiet --angle 12.5 "$clip" "$out/q.y4m" >>"$out/q"
-      seconds "$quenlor" --quiet --threads 1 --angle 12.5 "$clip" "$out/t.y4m" >>"$out/t"
-      seconds "$quenlor" --quiet --no-cache --angle 12.5 "$clip" "$out/n.y4m" >>"$out/n"
+      seconds "$quenlor" --quiet --angle 12.5 "$clip" "$out/o.y4m" >>"$out/q"; rm -f "$out/o.y4m"
+      seconds "$quenlor" --quiet --threads 1 --angle 12.5 "$clip" "$out/o.y4m" >>"$out/t"; rm -f "$out/o.y4m"
+      seconds "$quenlor" --quiet --no-cache --angle 12.5 "$clip" "$out/o.y4m" >>"$out/n"; rm -f "$out/o.y4m"
       seconds ffmpeg -v error -y -threads 1 -filter_threads 1 -i "$clip" -vf hue=h=12.5 -strict -1 \
-        -f yuv4mpegpipe "$out/f.y4m" >>"$out/f"
-      seconds dd if="$clip" of="$out/c.y4m" bs=1M >>"$out/c"
-      rm -f "$out"/*.y4m
+        -f yuv4mpegpipe "$out/o.y4m" >>"$out/f"; rm -f "$out/o.y4m"
+      seconds dd if="$clip" of="$out/o.y4m" bs=1M >>"$out/c"; rm -f "$out/o.y4m"
     done
     q=$(median <"$out/q"); t=$(median <"$out/t"); n=$(median <"$out/n"); f=$(median <"$out/f"); c=$(median <"$out/c")
     label="$name, $( [ $fmt = yuv420p ] && echo '8-bit 4:2:0' || echo '10-bit 4:4:4')"
