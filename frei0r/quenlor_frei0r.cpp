@@ -11,6 +11,7 @@ extern "C" {
 #include <memory>
 
 #include "angle_parameter.h"
+#include "direct_step.h"
 #include "rgba_correction.h"
 
 namespace {
@@ -57,7 +58,14 @@ void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
   if (width == 0 || height == 0 || height > RgbaCorrection::kMaxSide) return nullptr;
   try {
-    std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width);
+    // QUENLOR_CPU forces a direct-step kernel, as for the quenlor command.
+    std::string error;
+    const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
+    if (kernel == nullptr) {
+      std::fprintf(stderr, "quenlor.so: %s\n", error.c_str());
+      return nullptr;
+    }
+    std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width, *kernel);
     if (!correction) return nullptr;
     return new Instance{std::move(correction), height};
   } catch (...) {

@@ -44,20 +44,21 @@ void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 }  // namespace
 
-std::unique_ptr<RgbaCorrection> RgbaCorrection::Create(int64_t width, TableMemory table_memory,
-                                                       TableMemory memo_memory) {
+std::unique_ptr<RgbaCorrection> RgbaCorrection::Create(int64_t width, const DirectStepKernel& kernel,
+                                                       TableMemory table_memory, TableMemory memo_memory) {
   if (width < 1 || width > kMaxSide) return nullptr;
   std::unique_ptr<PIXEL_YC[]> yc(new (std::nothrow) PIXEL_YC[width]);
   std::unique_ptr<uint32_t[]> misses(new (std::nothrow) uint32_t[2 * width]);
   if (!yc || !misses) return nullptr;
   return std::unique_ptr<RgbaCorrection>(new (std::nothrow) RgbaCorrection(
-      static_cast<int32_t>(width), table_memory, memo_memory, std::move(yc), std::move(misses)));
+      static_cast<int32_t>(width), kernel, table_memory, memo_memory, std::move(yc), std::move(misses)));
 }
 
-RgbaCorrection::RgbaCorrection(int32_t width, TableMemory table_memory, TableMemory memo_memory,
-                               std::unique_ptr<PIXEL_YC[]> yc, std::unique_ptr<uint32_t[]> misses)
+RgbaCorrection::RgbaCorrection(int32_t width, const DirectStepKernel& kernel, TableMemory table_memory,
+                               TableMemory memo_memory, std::unique_ptr<PIXEL_YC[]> yc,
+                               std::unique_ptr<uint32_t[]> misses)
     : width_(width),
-      rotator_(FastestDirectStep(), table_memory),
+      rotator_(kernel, table_memory),
       memo_(memo_memory),
       yc_(std::move(yc)),
       misses_(std::move(misses)) {

@@ -17,7 +17,8 @@
 class RgbaCorrection {
  public:
   // Null when the width is not 1..kMaxSide or its row buffers cannot be had.
-  static std::unique_ptr<RgbaCorrection> Create(int64_t width, TableMemory table_memory = PlatformTableMemory(),
+  static std::unique_ptr<RgbaCorrection> Create(int64_t width, const DirectStepKernel& kernel = FastestDirectStep(),
+                                                TableMemory table_memory = PlatformTableMemory(),
                                                 TableMemory memo_memory = ColourMemo::OrdinaryPages());
   static constexpr int64_t kMaxSide = INT32_MAX / 4;
 
@@ -31,8 +32,8 @@ class RgbaCorrection {
   const ChromaRotator& rotator() const { return rotator_; }
 
  private:
-  RgbaCorrection(int32_t width, TableMemory table_memory, TableMemory memo_memory, std::unique_ptr<PIXEL_YC[]> yc,
-                 std::unique_ptr<uint32_t[]> misses);
+  RgbaCorrection(int32_t width, const DirectStepKernel& kernel, TableMemory table_memory, TableMemory memo_memory,
+                 std::unique_ptr<PIXEL_YC[]> yc, std::unique_ptr<uint32_t[]> misses);
   void CorrectRowThroughMemo(const uint8_t* in, uint8_t* out, uint32_t stamp);
   void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n);
 

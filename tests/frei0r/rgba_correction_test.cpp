@@ -75,7 +75,7 @@ TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
     all[4 * c + 3] = static_cast<uint8_t>(c * 13);
   }
   std::unique_ptr<RgbaCorrection> memo = RgbaCorrection::Create(kSide);
-  std::unique_ptr<RgbaCorrection> bare = RgbaCorrection::Create(kSide, kNoMemory, kNoMemory);
+  std::unique_ptr<RgbaCorrection> bare = RgbaCorrection::Create(kSide, FastestDirectStep(), kNoMemory, kNoMemory);
   ASSERT_TRUE(memo && bare);
   for (int16_t tag : {125, -2000}) {
     const std::vector<uint8_t> want = Definition(all, tag);

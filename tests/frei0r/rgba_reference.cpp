@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "angle_parameter.h"
+#include "direct_step.h"
 #include "rgba_correction.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,13 @@ int main(int argc, char** argv) {
   const double angle = std::strtod(argv[1], nullptr);
   const long width = std::strtol(argv[2], nullptr, 10);
   const long height = std::strtol(argv[3], nullptr, 10);
-  std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width);
+  std::string error;
+  const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
+  if (kernel == nullptr) {
+    std::fprintf(stderr, "rgba_reference: %s\n", error.c_str());
+    return 2;
+  }
+  std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width, *kernel);
   if (!correction || height < 1) {
     std::fprintf(stderr, "rgba_reference: bad size %sx%s\n", argv[2], argv[3]);
     return 2;
