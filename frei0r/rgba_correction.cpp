@@ -14,26 +14,6 @@ constexpr uint32_t kAlphaMask = kLittle ? 0xFF000000u : 0x000000FFu;
 constexpr uint32_t kColourMask = ~kAlphaMask;
 constexpr int kAlphaShift = kLittle ? 24 : 0;
 
-// Slots are ordered by the colour's bits interleaved (r0 g0 b0 r1 g1 b1 ...), so
-// that each 4 KiB page holds a 16 x 8 x 8 block of neighbouring colours: a
-// picture's colours cluster, so it touches few pages and its lookups stay
-// within few of them, which is what makes the memo fast.
-struct Interleave {
-  uint32_t spread[3][256];
-  constexpr Interleave() : spread{} {
-    for (int c = 0; c < 3; ++c) {
-      for (uint32_t v = 0; v < 256; ++v) {
-        for (int k = 0; k < 8; ++k) spread[c][v] |= ((v >> k) & 1u) << (3 * k + c);
-      }
-    }
-  }
-};
-constexpr Interleave kInterleave;
-
-uint32_t ColourIndex(const uint8_t* rgba) {
-  return kInterleave.spread[0][rgba[0]] | kInterleave.spread[1][rgba[1]] | kInterleave.spread[2][rgba[2]];
-}
-
 uint32_t Load(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -42,13 +22,26 @@ uint32_t Load(const uint8_t* p) {
 
 void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
+// A colour's slot: the low nibbles of R, G and B, then their high nibbles, so
+// that each 16 KiB of the memo holds one 16 x 16 x 16 block of neighbouring
+// colours. A picture's colours cluster: it touches few pages and its lookups
+// stay within few of them, which is what makes the memo fast. Shifts and masks
+// only, so that the compiler computes a row of them several at a time.
+uint32_t SlotIndex(uint32_t pixel) {
+  const uint32_t rgb = kLittle ? pixel : pixel >> 8;  // R in the low byte
+  const uint32_t lo = rgb & 0x0F0F0Fu, hi = (rgb >> 4) & 0x0F0F0Fu;
+  const uint32_t lo12 = ((lo | lo >> 4) & 0xFFu) | ((lo >> 8) & 0xF00u);
+  const uint32_t hi12 = ((hi | hi >> 4) & 0xFFu) | ((hi >> 8) & 0xF00u);
+  return lo12 | hi12 << 12;
+}
+
 }  // namespace
 
 std::unique_ptr<RgbaCorrection> RgbaCorrection::Create(int64_t width, const DirectStepKernel& kernel,
                                                        TableMemory table_memory, TableMemory memo_memory) {
   if (width < 1 || width > kMaxSide) return nullptr;
   std::unique_ptr<PIXEL_YC[]> yc(new (std::nothrow) PIXEL_YC[width]);
-  std::unique_ptr<uint32_t[]> misses(new (std::nothrow) uint32_t[2 * width]);
+  std::unique_ptr<uint32_t[]> misses(new (std::nothrow) uint32_t[3 * width]);
   if (!yc || !misses) return nullptr;
   return std::unique_ptr<RgbaCorrection>(new (std::nothrow) RgbaCorrection(
       static_cast<int32_t>(width), kernel, table_memory, memo_memory, std::move(yc), std::move(misses)));
@@ -86,35 +79,42 @@ void RgbaCorrection::CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n) {
   YcRowToRgba(yc_.get(), in, out, n);
 }
 
-// Hits are written at once; misses are gathered, take the whole path together
-// and fill their slots.
+// Hits are written at once. Misses are gathered, a run of one colour once (a
+// first frame meets every colour as a miss), take the whole path together and
+// fill their slots.
 void RgbaCorrection::CorrectRowThroughMemo(const uint8_t* in, uint8_t* out, uint32_t stamp) {
   uint32_t* slots = memo_.slots();
-  uint32_t* miss_pixels = misses_.get();
-  uint32_t* miss_places = misses_.get() + width_;
+  uint32_t* colours = misses_.get();              // the missed colours
+  uint32_t* places = misses_.get() + width_;      // every slot, then every missed pixel's column
+  uint32_t* owners = misses_.get() + 2 * width_;  // and its colour among them
   const uint32_t stamp_bits = stamp << kAlphaShift;
   const int32_t width = width_;
+  // The slots first, all at once; then one read each, which the processor can
+  // have many of in flight.
+  for (int32_t j = 0; j < width; ++j) places[j] = SlotIndex(Load(in + 4 * j));
   int32_t m = 0;
+  int32_t q = 0;
   for (int32_t j = 0; j < width; ++j) {
     const uint32_t pixel = Load(in + 4 * j);
-    const uint32_t slot = slots[ColourIndex(in + 4 * j)];
+    const uint32_t slot = slots[places[j]];
     if ((slot & kAlphaMask) == stamp_bits) {
       Store(out + 4 * j, (slot & kColourMask) | (pixel & kAlphaMask));
     } else {
-      miss_pixels[m] = pixel;
-      miss_places[m] = static_cast<uint32_t>(j);
-      ++m;
+      if (m == 0 || ((pixel ^ colours[m - 1]) & kColourMask) != 0) colours[m++] = pixel;
+      places[q] = static_cast<uint32_t>(j);  // q <= j: that slot has been read
+      owners[q] = static_cast<uint32_t>(m - 1);
+      ++q;
     }
   }
   if (m == 0) return;
-  auto* miss_bytes = reinterpret_cast<uint8_t*>(miss_pixels);
-  CorrectPixels(miss_bytes, miss_bytes, m);
-  for (int32_t k = 0; k < m; ++k) {
-    const uint32_t done = miss_pixels[k];
-    const uint32_t place = miss_places[k];
-    // A miss's place in the input still holds its colour, also in place: only
-    // hits have been written so far.
-    slots[ColourIndex(in + 4 * place)] = (done & kColourMask) | stamp_bits;
-    Store(out + 4 * place, done);
+  auto* colour_bytes = reinterpret_cast<uint8_t*>(colours);
+  CorrectPixels(colour_bytes, colour_bytes, m);
+  for (int32_t k = 0; k < q; ++k) {
+    const uint32_t done = colours[owners[k]] & kColourMask;
+    // A miss's place in the input still holds its colour and alpha, also in
+    // place: only hits have been written so far.
+    const uint32_t given = Load(in + 4 * places[k]);
+    slots[SlotIndex(given)] = done | stamp_bits;
+    Store(out + 4 * places[k], done | (given & kAlphaMask));
   }
 }

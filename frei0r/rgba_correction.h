@@ -41,5 +41,5 @@ class RgbaCorrection {
   ChromaRotator rotator_;
   ColourMemo memo_;
   std::unique_ptr<PIXEL_YC[]> yc_;        // one row
-  std::unique_ptr<uint32_t[]> misses_;    // one row: the colours, then their places
+  std::unique_ptr<uint32_t[]> misses_;    // three rows' worth: see CorrectRowThroughMemo
 };
