@@ -107,18 +107,27 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
 }  // namespace
 
 std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
+  std::string error;
+  const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
+  if (kernel == nullptr) {
+    std::fprintf(stderr, "quenlor_bench: %s\n", error.c_str());
+    std::exit(2);
+  }
+  // One rotator for every case, as a host holds one per filter instance.
+  const Rotator rotator = std::make_shared<ChromaRotator>(*kernel);
   std::vector<BenchCase> cases;
   // Making the table against the page-fault floor: fresh memory, every byte written.
-  cases.push_back({"table creation/", 0, [rotator] { rotator->ReleaseRotationCache(); }, [rotator] { rotator->ReleaseRotationCache(); },
+  cases.push_back({"table creation/", 0, [rotator] { rotator->ReleaseRotationCache(); },
+                   [rotator] { rotator->ReleaseRotationCache(); },
                    [rotator] { rotator->EnsureRotationCache(); }});
   auto block = std::make_shared<void*>(nullptr);
   cases.push_back({"page-fault floor/", 0, [rotator] { rotator->ReleaseRotationCache(); },
                    [block] {
-                     FreeTableMemory(*block);
+                     if (*block != nullptr) PlatformTableMemory().release(*block);
                      *block = nullptr;
                    },
                    [block] {
-                     *block = AllocateTableMemory(sizeof(RotationCache));
+                     *block = PlatformTableMemory().allocate(sizeof(RotationCache));
                      std::memset(*block, 0x5A, sizeof(RotationCache));
                    }});
   for (size_t k = 0; k < inputs.photos_8bit.size(); ++k) {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "cached_row.h"
+#include "table_row.h"
 
 void RotateFrameChroma(const YcFrameView& view, const CorrectionSetting& setting, RotationCache* table,
                        RotatePixelsFn direct) {
@@ -13,7 +13,7 @@ void RotateFrameChroma(const YcFrameView& view, const CorrectionSetting& setting
     // Pointer-width index: row * stride must not overflow 32 bits.
     PIXEL_YC* row = view.pixels + static_cast<std::ptrdiff_t>(i) * view.stride;
     if (table != nullptr) {
-      RotateRowCached(row, view.w, *table, setting.tag, setting.angle, direct);
+      RotateRowThroughTable(row, view.w, *table, setting.tag, setting.angle, direct);
     } else {
       direct(row, view.w, setting.angle);
     }

@@ -15,7 +15,7 @@ for jpg in "$(dirname "$photo")"/*.jpg; do
   name=$(basename "$jpg" .jpg)
   name=${name%%_by_*}
   [ -f "$data/$name.rgb" ] || ffmpeg -v error -y -i "$jpg" \
-    -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" -frames:v 1 \
+    -vf "$(bash scripts/fetch-photo.sh --filter)" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$data/$name.rgb"
 done
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -132,8 +133,8 @@ TEST_P(RawYcPairsTest, GiveTheKnownPairsWithAndWithoutTheTable) {
   const std::vector<PIXEL_YC> want = {{4000, c.out.cb, c.out.cr}, {4001, c.out.cb, c.out.cr}};
   WriteFile("in.yc", PixelsBytes(in) + PixelsBytes(in));
   for (const char* cache : {"--quiet", "--no-cache"}) {
-    const std::string angle = (c.tag < 0 ? "-" : "") + std::to_string(std::abs(c.tag) / 10) + "." +
-                              std::to_string(std::abs(c.tag) % 10);
+    char angle[16];
+    std::snprintf(angle, sizeof angle, "%s%d.%d", c.tag < 0 ? "-" : "", std::abs(c.tag) / 10, std::abs(c.tag) % 10);
     const Result run = Run({"--raw-yc", "2x1", "--angle", angle, cache, "--quiet", Path("in.yc"), Path("out.yc")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want) + PixelsBytes(want)) << cache << ": " << c.shows;

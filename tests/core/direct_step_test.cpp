@@ -23,7 +23,13 @@ int64_t Mismatches(const DirectStepKernel& kernel, const std::vector<PIXEL_YC>& 
   kernel.rotate_pixels(out.data(), static_cast<int32_t>(out.size()), angle);
   int64_t wrong = 0;
   for (size_t k = 0; k < out.size(); ++k) {
-    wrong += out[k].cb != want[k].cb || out[k].cr != want[k].cr || out[k].y != in[k].y;
+    const bool differs = out[k].cb != want[k].cb || out[k].cr != want[k].cr || out[k].y != in[k].y;
+    if (differs && wrong == 0) {
+      ADD_FAILURE() << kernel.name << ": first difference at pair (" << in[k].cb << ", " << in[k].cr << "), angle "
+                    << angle << ": want (" << want[k].cb << ", " << want[k].cr << "), got (" << out[k].cb << ", "
+                    << out[k].cr << ")";
+    }
+    wrong += differs;
   }
   return wrong;
 }

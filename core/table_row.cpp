@@ -1,4 +1,4 @@
-#include "cached_row.h"
+#include "table_row.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,7 +91,7 @@ class MissBatch {
 
 }  // namespace
 
-void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
+void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
                      RotatePixelsFn direct) {
   CacheEntry* const slots = cache.slots;
   MissBatch batch(row, tag, angle, direct);
