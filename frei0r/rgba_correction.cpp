@@ -28,7 +28,7 @@ void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 // stay within few of them, which is what makes the memo fast. Shifts and masks
 // only, so that the compiler computes a row of them several at a time.
 uint32_t SlotIndex(uint32_t pixel) {
-  const uint32_t rgb = kLittle ? pixel : pixel >> 8;  // R in the low byte
+  const uint32_t rgb = kLittle ? pixel & kColourMask : pixel >> 8;  // the colour in the low 24 bits
   const uint32_t lo = rgb & 0x0F0F0Fu, hi = (rgb >> 4) & 0x0F0F0Fu;
   const uint32_t lo12 = ((lo | lo >> 4) & 0xFFu) | ((lo >> 8) & 0xF00u);
   const uint32_t hi12 = ((hi | hi >> 4) & 0xFFu) | ((hi >> 8) & 0xF00u);

@@ -34,21 +34,41 @@ Rgb RgbOfYc(PIXEL_YC p) {
 #if defined(QUENLOR_FREI0R_AVX2)
 void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
-namespace {
-const bool g_avx2 = __builtin_cpu_supports("avx2");
-}
 #endif
 
-void RgbaRowToYc(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) {
-#if defined(QUENLOR_FREI0R_AVX2)
-  if (g_avx2) return RgbaRowToYcAvx2(rgba, yc, n);
-#endif
-  rgba_rows::ToYc(rgba, yc, n);
+namespace {
+
+void RgbaRowToYcPortable(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { rgba_rows::ToYc(rgba, yc, n); }
+void YcRowToRgbaPortable(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n) {
+  rgba_rows::ToRgba(yc, alpha_from, rgba, n);
 }
+
+constexpr RgbaRowForm kForms[] = {
+    {"portable", RgbaRowToYcPortable, YcRowToRgbaPortable},
+#if defined(QUENLOR_FREI0R_AVX2)
+    {"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2},
+#endif
+};
+
+// Found when the plug-in is loaded and constant afterwards, so any thread may
+// read it. The CPU check's data is set up first: this runs among the static
+// constructors.
+std::size_t FormsThisCpuRuns() {
+#if defined(QUENLOR_FREI0R_AVX2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+  return 1;
+}
+const std::span<const RgbaRowForm> g_forms{kForms, FormsThisCpuRuns()};
+const RgbaRowForm& g_fastest = g_forms.back();
+
+}  // namespace
+
+std::span<const RgbaRowForm> RgbaRowForms() { return g_forms; }
+
+void RgbaRowToYc(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { g_fastest.to_yc(rgba, yc, n); }
 
 void YcRowToRgba(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n) {
-#if defined(QUENLOR_FREI0R_AVX2)
-  if (g_avx2) return YcRowToRgbaAvx2(yc, alpha_from, rgba, n);
-#endif
-  rgba_rows::ToRgba(yc, alpha_from, rgba, n);
+  g_fastest.to_rgba(yc, alpha_from, rgba, n);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "pixel_yc.h"
 
@@ -26,3 +27,12 @@ Rgb RgbOfYc(PIXEL_YC p);
 void RgbaRowToYc(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 // Alpha is copied from alpha_from, the frame the row came from.
 void YcRowToRgba(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+
+// Each form of those two this CPU runs, the portable one first; the two above
+// use the last. For the tests, which hold every one to the definition.
+struct RgbaRowForm {
+  const char* name;
+  void (*to_yc)(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
+  void (*to_rgba)(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+};
+std::span<const RgbaRowForm> RgbaRowForms();

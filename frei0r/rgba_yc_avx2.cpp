@@ -40,7 +40,7 @@ void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgb
     const __m128i r8 = _mm256_cvttpd_epi32(RoundToByte(r));
     const __m128i g8 = _mm256_cvttpd_epi32(RoundToByte(g));
     const __m128i b8 = _mm256_cvttpd_epi32(RoundToByte(b));
-    // Bytes R, G, B, A in memory order, whatever the machine's word order.
+    // x86 words are little-endian: R is the low byte, alpha the high one.
     __m128i alpha;
     __builtin_memcpy(&alpha, alpha_from + 4 * j, 16);
     alpha = _mm_and_si128(alpha, _mm_set1_epi32(static_cast<int>(0xFF000000u)));

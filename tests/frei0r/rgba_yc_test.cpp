@@ -39,6 +39,12 @@ TEST(RgbaYcTest, TheDefinitionGivesBackEveryColour) {
   EXPECT_EQ(changed, 0);
 }
 
+TEST(RgbaYcTest, TheFormsThisCpuRuns) {
+  ASSERT_GE(RgbaRowForms().size(), 1u);
+  EXPECT_STREQ(RgbaRowForms().front().name, "portable");
+  for (const RgbaRowForm& form : RgbaRowForms()) std::printf("RGBA row form: %s\n", form.name);
+}
+
 TEST(RgbaYcTest, KnownColours) {
   struct Case { Rgb rgb; PIXEL_YC yc; };
   const Case cases[] = {
@@ -69,23 +75,25 @@ TEST(RgbaYcTest, KnownColours) {
   }
 }
 
-TEST(RgbaYcTest, TheFastForwardRowEqualsTheDefinitionForEveryColour) {
+TEST(RgbaYcTest, EveryForwardRowEqualsTheDefinitionForEveryColour) {
   const std::vector<uint8_t> rgba = EveryColour();
-  std::vector<PIXEL_YC> yc(kColours);
-  RgbaRowToYc(rgba.data(), yc.data(), kColours);
-  int64_t wrong = 0;
-  for (int32_t c = 0; c < kColours; ++c) {
-    const PIXEL_YC want = YcOfRgb(RgbAt(rgba, c));
-    if (yc[c].y != want.y || yc[c].cb != want.cb || yc[c].cr != want.cr) {
-      if (wrong++ == 0) std::printf("first mismatch at colour %06x\n", c);
+  for (const RgbaRowForm& form : RgbaRowForms()) {
+    std::vector<PIXEL_YC> yc(kColours);
+    form.to_yc(rgba.data(), yc.data(), kColours);
+    int64_t wrong = 0;
+    for (int32_t c = 0; c < kColours; ++c) {
+      const PIXEL_YC want = YcOfRgb(RgbAt(rgba, c));
+      if (yc[c].y != want.y || yc[c].cb != want.cb || yc[c].cr != want.cr) {
+        if (wrong++ == 0) std::printf("%s: first mismatch at colour %06x\n", form.name, c);
+      }
     }
+    EXPECT_EQ(wrong, 0) << form.name;
   }
-  EXPECT_EQ(wrong, 0);
 }
 
 // The backward row against the definition on what a frame can bring it: every
 // colour's YC, turned by the core at a few settings, and an odd row length.
-TEST(RgbaYcTest, TheFastBackwardRowEqualsTheDefinitionOnEveryColourTurned) {
+TEST(RgbaYcTest, EveryBackwardRowEqualsTheDefinitionOnEveryColourTurned) {
   const std::vector<uint8_t> rgba = EveryColour();
   std::vector<PIXEL_YC> plain(kColours);
   for (int32_t c = 0; c < kColours; ++c) plain[c] = YcOfRgb(RgbAt(rgba, c));
@@ -93,18 +101,21 @@ TEST(RgbaYcTest, TheFastBackwardRowEqualsTheDefinitionOnEveryColourTurned) {
     std::vector<PIXEL_YC> yc = plain;
     // The fastest kernel gives exactly RotateChroma (the core's tests prove it).
     if (tag != 0) FastestDirectStep().rotate_pixels(yc.data(), kColours, static_cast<float>(tag * 0.1));
-    std::vector<uint8_t> out(rgba.size());
-    YcRowToRgba(yc.data(), rgba.data(), out.data(), kColours - 1);
-    int64_t wrong = 0;
-    for (int32_t c = 0; c < kColours - 1; ++c) {
-      const Rgb want = RgbOfYc(yc[c]);
-      if (out[4 * c] != want.r || out[4 * c + 1] != want.g || out[4 * c + 2] != want.b ||
-          out[4 * c + 3] != rgba[4 * c + 3]) {
-        if (wrong++ == 0) std::printf("tag %d: first mismatch at colour %06x\n", tag, c);
+    std::vector<Rgb> want(kColours);
+    for (int32_t c = 0; c < kColours; ++c) want[c] = RgbOfYc(yc[c]);
+    for (const RgbaRowForm& form : RgbaRowForms()) {
+      std::vector<uint8_t> out(rgba.size());
+      form.to_rgba(yc.data(), rgba.data(), out.data(), kColours - 1);
+      int64_t wrong = 0;
+      for (int32_t c = 0; c < kColours - 1; ++c) {
+        if (out[4 * c] != want[c].r || out[4 * c + 1] != want[c].g || out[4 * c + 2] != want[c].b ||
+            out[4 * c + 3] != rgba[4 * c + 3]) {
+          if (wrong++ == 0) std::printf("%s, tag %d: first mismatch at colour %06x\n", form.name, tag, c);
+        }
       }
+      EXPECT_EQ(wrong, 0) << form.name << ", tag " << tag;
+      EXPECT_EQ(out.back(), 0) << form.name << ": the row ends where it was told to";
     }
-    EXPECT_EQ(wrong, 0) << "tag " << tag;
-    EXPECT_EQ(out.back(), 0) << "the row ends where it was told to";
   }
 }
 
