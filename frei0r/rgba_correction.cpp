@@ -61,8 +61,16 @@ RgbaCorrection::RgbaCorrection(int32_t width, const DirectStepKernel& kernel, Ta
 void RgbaCorrection::SetTag(int16_t tag) { rotator_.SetSetting(CorrectionSettingOfTag(tag)); }
 
 void RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t height) {
-  rotator_.EnsureRotationCache();
+  // The colour memo serves every colour met before; behind it the rotator's
+  // table would save a little of the first frame and cost more than that to
+  // make (96 MiB to clear and mark), so the table stands in only while the
+  // memo cannot be had.
   memo_.Ensure();
+  if (memo_.slots() == nullptr) {
+    rotator_.EnsureRotationCache();
+  } else {
+    rotator_.ReleaseRotationCache();
+  }
   const size_t row_bytes = static_cast<size_t>(width_) * 4;
   if (memo_.slots() != nullptr) {
     const uint32_t stamp = memo_.StampOf(tag());

@@ -11,9 +11,10 @@
 // The correction on frames of RGBA8888 bytes: each colour to the core's PIXEL_YC
 // (rgba_yc.h), turned by this object's own ChromaRotator, and back; alpha
 // passes through. A colour memo in front skips all three for colours met
-// before under the same setting. Both memos are made on the first frame and
-// given back with the object; without memory the output is the same.
-// One object per effect instance: objects share nothing but read-only data.
+// before under the same setting. It is made on the first frame and given back
+// with the object; while it cannot be had, the rotator's own table stands in,
+// and without either the output is the same. One object per effect instance:
+// objects share nothing but read-only data.
 class RgbaCorrection {
  public:
   // Null when the width is not 1..kMaxSide or its row buffers cannot be had.

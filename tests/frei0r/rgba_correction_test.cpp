@@ -63,8 +63,9 @@ int64_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>
   return n;
 }
 
-// Every colour once (a 4096 x 4096 frame), through both memos, then again from
-// them, and without any memory: each time the definition's output.
+// Every colour once (a 4096 x 4096 frame), through the colour memo, through
+// the rotator's table when the memo cannot be had, and without any memory;
+// then again from the memos: each time the definition's output.
 TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
   constexpr int32_t kSide = 4096;
   std::vector<uint8_t> all(4 * static_cast<size_t>(kSide) * kSide);
@@ -74,19 +75,23 @@ TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
     all[4 * c + 2] = static_cast<uint8_t>(c);
     all[4 * c + 3] = static_cast<uint8_t>(c * 13);
   }
-  std::unique_ptr<RgbaCorrection> memo = RgbaCorrection::Create(kSide);
-  std::unique_ptr<RgbaCorrection> bare = RgbaCorrection::Create(kSide, FastestDirectStep(), kNoMemory, kNoMemory);
-  ASSERT_TRUE(memo && bare);
+  struct Way { const char* name; std::unique_ptr<RgbaCorrection> correction; bool table; };
+  Way ways[] = {
+      {"colour memo", RgbaCorrection::Create(kSide), false},
+      {"rotator's table", RgbaCorrection::Create(kSide, FastestDirectStep(), PlatformTableMemory(), kNoMemory), true},
+      {"no memory", RgbaCorrection::Create(kSide, FastestDirectStep(), kNoMemory, kNoMemory), false},
+  };
   for (int16_t tag : {125, -2000}) {
     const std::vector<uint8_t> want = Definition(all, tag);
-    memo->SetTag(tag);
-    bare->SetTag(tag);
-    EXPECT_EQ(DifferingBytes(Corrected(*memo, all, kSide), want), 0) << "tag " << tag << ", first frame";
-    EXPECT_EQ(DifferingBytes(Corrected(*memo, all, kSide), want), 0) << "tag " << tag << ", from the memos";
-    EXPECT_EQ(DifferingBytes(Corrected(*bare, all, kSide), want), 0) << "tag " << tag << ", without memory";
+    for (Way& way : ways) {
+      ASSERT_TRUE(way.correction) << way.name;
+      way.correction->SetTag(tag);
+      EXPECT_EQ(DifferingBytes(Corrected(*way.correction, all, kSide), want), 0) << way.name << ", tag " << tag;
+      EXPECT_EQ(DifferingBytes(Corrected(*way.correction, all, kSide), want), 0)
+          << way.name << ", tag " << tag << ", again";
+      EXPECT_EQ(way.correction->rotator().rotation_cache() != nullptr, way.table) << way.name;
+    }
   }
-  EXPECT_NE(memo->rotator().rotation_cache(), nullptr);
-  EXPECT_EQ(bare->rotator().rotation_cache(), nullptr);
 }
 
 // Settings come and go more often than the memo has stamps; in place and not,
