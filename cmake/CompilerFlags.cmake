@@ -23,6 +23,11 @@ if(QUENLOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUENLOR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(QUENLOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

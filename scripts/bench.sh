@@ -38,4 +38,5 @@ rm -f "$out/grid-native.bin" "$out/grid-win32.bin"
 machine="machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(grep -o -w avx2 /proc/cpuinfo | head -1 || echo no-avx2)"
 python3 bench/report.py "$out/native.json" "$out/win32.json" --chart docs/performance-chart.png \
   --grid-diff "$grid_diff" --machine "$machine"
+bash scripts/bench-frei0r.sh
 bash scripts/bench-command.sh  # the quenlor command against ffmpeg -vf hue and a plain copy, whole process
