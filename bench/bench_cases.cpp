@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "chroma_rotation.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "direct_step.h"
 #include "platform/table_memory.h"
@@ -53,15 +56,21 @@ void RotatePixelsLibm(PIXEL_YC* pixels, int32_t n, float angle) {
 
 constexpr int64_t kFramePixels = int64_t{kBenchWidth} * kBenchHeight;
 
-void FreshTable() {
-  ReleaseRotationCache();
-  EnsureRotationCache();
+using Rotator = std::shared_ptr<ChromaRotator>;
+
+void FreshTable(ChromaRotator& rotator) {
+  rotator.ReleaseRotationCache();
+  rotator.EnsureRotationCache();
 }
 
-void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool with_kernels) {
+void SetTracks(ChromaRotator& rotator, int32_t coarse, int32_t fine) {
+  rotator.SetSetting(CorrectionSettingFromTracks(coarse, fine));
+}
+
+void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool with_kernels, const Rotator& rotator) {
   auto space = std::make_shared<Workspace>(frame);
   auto restore = [space] { space->Restore(); };
-  auto rotate = [space] { RotateFrameChroma(space->View()); };
+  auto rotate = [space, rotator] { rotator->RotateFrameChroma(space->View()); };
 
   // The memory floor: read and write cb and cr of every pixel, in place.
   cases.push_back({"memory floor/" + frame.name, kFramePixels, [] {}, restore, [space] {
@@ -71,11 +80,11 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      }
                    }});
   // A table made anew and filled by one frame under tag 125.
-  auto warm_up = [space] {
-    FreshTable();
-    ReadCorrectionSetting(12, 5);
+  auto warm_up = [space, rotator] {
+    FreshTable(*rotator);
+    SetTracks(*rotator, 12, 5);
     space->Restore();
-    RotateFrameChroma(space->View());
+    rotator->RotateFrameChroma(space->View());
   };
   cases.push_back({"warm table/" + frame.name, kFramePixels, warm_up, restore, rotate});
   // Every run under the other of two tags: the table is warm, but not for this
@@ -87,43 +96,40 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      warm_up();
                      *flip = 0;
                    },
-                   [space, flip] {
+                   [space, flip, rotator] {
                      space->Restore();
                      *flip ^= 1;
-                     ReadCorrectionSetting(12, 5 + *flip);
+                     SetTracks(*rotator, 12, 5 + *flip);
                    },
                    rotate});
   cases.push_back({"first frame after switching on/" + frame.name, kFramePixels,
-                   [] { ReadCorrectionSetting(12, 5); },
-                   [space] {
+                   [rotator] { SetTracks(*rotator, 12, 5); },
+                   [space, rotator] {
                      space->Restore();
-                     ReleaseRotationCache();
+                     rotator->ReleaseRotationCache();
                    },
-                   [space] {
-                     EnsureRotationCache();
-                     RotateFrameChroma(space->View());
+                   [space, rotator] {
+                     rotator->EnsureRotationCache();
+                     rotator->RotateFrameChroma(space->View());
                    }});
   cases.push_back({"direct/" + frame.name, kFramePixels,
-                   [] {
-                     ReleaseRotationCache();
-                     ReadCorrectionSetting(12, 5);
+                   [rotator] {
+                     rotator->ReleaseRotationCache();
+                     SetTracks(*rotator, 12, 5);
                    },
                    restore, rotate});
   if (!with_kernels) return;
   // The straightforward scalar loop a user would write, over the C library's
   // atan2, sin and cos, against which the direct step is measured.
-  cases.push_back({"direct step libm scalar loop/" + frame.name, kFramePixels, [] { ReadCorrectionSetting(12, 5); },
-                   restore, [space] {
-                     RotatePixelsLibm(space->work.data(), static_cast<int32_t>(space->work.size()),
-                                      CurrentCorrectionSetting().angle);
+  const float angle = CorrectionSettingFromTracks(12, 5).angle;
+  cases.push_back({"direct step libm scalar loop/" + frame.name, kFramePixels, [] {}, restore, [space, angle] {
+                     RotatePixelsLibm(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
                    }});
   // Every kernel, the plain RotateChroma loop ("reference") first.
   for (const DirectStepKernel& kernel : DirectStepKernels()) {
     const std::string name = kernel.name;
-    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] { ReadCorrectionSetting(12, 5); },
-                     restore, [space, kernel] {
-                       kernel.rotate_pixels(space->work.data(), static_cast<int32_t>(space->work.size()),
-                                            CurrentCorrectionSetting().angle);
+    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore, [space, kernel, angle] {
+                       kernel.rotate_pixels(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
                      }});
   }
 }
@@ -131,25 +137,34 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
 }  // namespace
 
 std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
+  std::string error;
+  const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
+  if (kernel == nullptr) {
+    std::fprintf(stderr, "quenlor_bench: %s\n", error.c_str());
+    std::exit(2);
+  }
+  // One rotator for every case, as a host holds one per filter instance.
+  const Rotator rotator = std::make_shared<ChromaRotator>(*kernel);
   std::vector<BenchCase> cases;
   // Making the table against the page-fault floor: fresh memory, every byte written.
-  cases.push_back({"table creation/", 0, [] { ReleaseRotationCache(); }, [] { ReleaseRotationCache(); },
-                   [] { EnsureRotationCache(); }});
+  cases.push_back({"table creation/", 0, [rotator] { rotator->ReleaseRotationCache(); },
+                   [rotator] { rotator->ReleaseRotationCache(); },
+                   [rotator] { rotator->EnsureRotationCache(); }});
   auto block = std::make_shared<void*>(nullptr);
-  cases.push_back({"page-fault floor/", 0, [] { ReleaseRotationCache(); },
+  cases.push_back({"page-fault floor/", 0, [rotator] { rotator->ReleaseRotationCache(); },
                    [block] {
-                     FreeTableMemory(*block);
+                     if (*block != nullptr) PlatformTableMemory().release(*block);
                      *block = nullptr;
                    },
                    [block] {
-                     *block = AllocateTableMemory(sizeof(RotationCache));
+                     *block = PlatformTableMemory().allocate(sizeof(RotationCache));
                      std::memset(*block, 0x5A, sizeof(RotationCache));
                    }});
   for (size_t k = 0; k < inputs.photos_8bit.size(); ++k) {
-    AddFrameCases(cases, inputs.photos_8bit[k], k == 0);
-    AddFrameCases(cases, inputs.photos_full[k], false);
+    AddFrameCases(cases, inputs.photos_8bit[k], k == 0, rotator);
+    AddFrameCases(cases, inputs.photos_full[k], false, rotator);
   }
-  AddFrameCases(cases, inputs.worst_case, true);
+  AddFrameCases(cases, inputs.worst_case, true, rotator);
 #if defined(QUENLOR_BENCH_FFMPEG)
   for (const Yuv444p10Frame& frame : inputs.photos_10bit) {
     auto hue = std::make_shared<std::unique_ptr<FfmpegHue>>();

@@ -9,9 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "chroma_rotation.h"
+#include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "rotation_cache.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -26,14 +25,17 @@ int main(int argc, char** argv) {
   }
   std::vector<PIXEL_YC> row(4096);
   std::vector<int16_t> pairs(2 * 4096);
+  // Without a table: the walk through it gives the same pixels (the tests
+  // prove that), and this shows the direct step of the build.
+  ChromaRotator rotator;
   for (int16_t tag : {0, 1, 125, -1234, 2000, -2000}) {
-    ReadCorrectionSetting(0, tag);
+    rotator.SetSetting(CorrectionSettingOfTag(tag));
     uint64_t hash = 0xcbf29ce484222325u;
     for (int cb = -2048; cb < 2048; ++cb) {
       for (int cr = -2048; cr < 2048; ++cr) {
         row[cr + 2048] = PIXEL_YC{0, static_cast<int16_t>(cb), static_cast<int16_t>(cr)};
       }
-      RotateFrameChroma(YcFrameView{row.data(), 4096, 1, 4096});
+      rotator.RotateFrameChroma(YcFrameView{row.data(), 4096, 1, 4096});
       for (int k = 0; k < 4096; ++k) {
         pairs[2 * k] = row[k].cb;
         pairs[2 * k + 1] = row[k].cr;

@@ -14,7 +14,9 @@ class ChromaMapping {
  public:
   explicit ChromaMapping(int bits);
 
-  int16_t ToYc(uint16_t sample) const { return to_yc_[sample & mask_]; }
+  // A sample above the depth's maximum reads as the maximum.
+  int16_t ToYc(uint16_t sample) const { return to_yc_[sample < mask_ ? sample : mask_]; }
+  uint16_t Maximum() const { return static_cast<uint16_t>(mask_); }
   uint16_t FromYc(int16_t yc) const { return from_yc_[static_cast<uint16_t>(yc)]; }
 
  private:

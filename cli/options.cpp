@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "decimal.h"
+
 const char kUsage[] =
-    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-cache] [--quiet] INPUT OUTPUT\n"
+    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-cache] [--threads N] [--quiet]\n"
+    "               INPUT OUTPUT\n"
     "\n"
     "Turns the chroma of every pixel by an angle, exactly as the Quenlor.auf filter does.\n"
     "\n"
@@ -12,7 +15,8 @@ const char kUsage[] =
     "  --angle DEG    the angle in degrees, a multiple of 0.1 within -200..200\n"
     "                 (instead of --hue and --fine)\n"
     "  --raw-yc WxH   INPUT and OUTPUT are frames of W x H host pixels (int16 y, cb, cr)\n"
-    "  --no-cache     compute every pixel, without the 96 MiB memo table\n"
+    "  --no-cache     compute every pixel, without a table (the same output)\n"
+    "  --threads N    threads for 8- to 10-bit streams, 1..256 (default: all cores)\n"
     "  --quiet        print nothing but errors\n"
     "  --help, --version\n"
     "\n"
@@ -23,22 +27,7 @@ const char kUsage[] =
 namespace {
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
-  std::size_t k = 0;
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    k = 1;
-  }
-  if (k == text.size() || text.size() - k > 10) return false;
-  int64_t value = 0;
-  for (; k < text.size(); ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
-    value = value * 10 + (text[k] - '0');
-  }
-  if (negative) value = -value;
-  if (value < low || value > high) return false;
-  out = static_cast<int32_t>(value);
-  return true;
+  return ParseDecimal(text, DecimalSign::kAllowed, low, high, out);
 }
 
 // A decimal number of degrees, read exactly into tenths: 12.5 -> 125, -0.30 -> -3.
@@ -125,7 +114,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
-    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc") {
+    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc" || arg == "--threads") {
       if (k + 1 == args.size()) return UsageError(arg + " needs a value");
       value = args[++k];
     } else {
@@ -146,6 +135,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.coarse = tenths / 10;
       o.fine = tenths % 10;
       angle_given = true;
+    } else if (arg == "--threads") {
+      if (!ParseInt(value, 1, 256, o.threads)) return UsageError("--threads takes a number of threads from 1 to 256");
     } else if (arg == "--raw-yc") {
       RawYcSize size{};
       if (!ParseRawSize(value, size)) return UsageError("--raw-yc takes WxH, both positive, such as 1920x1080");

@@ -15,6 +15,7 @@ struct Options {
   int32_t fine = 0;    // second track bar, tenths of a degree
   std::optional<RawYcSize> raw_yc;
   bool no_cache = false;
+  int32_t threads = 0;  // 0: all cores
   bool quiet = false;
   std::string input;
   std::string output;

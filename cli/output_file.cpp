@@ -1,100 +1,134 @@
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "cli_error.h"
-
-#ifdef _WIN32
-#include <io.h>
-// Streams are binary: no newline translation on the way in or out.
-void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
-int CreateExclusive(const char* path) {
-  return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-#define fdopen _fdopen
-#else
-#include <unistd.h>
-void SetBinary(std::FILE*) {}
-int CreateExclusive(const char* path) { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
-#endif
+#include "escaped_text.h"
+#include "platform/output_target.h"
 
 namespace {
+
 std::string Reason() { return std::strerror(errno); }
+
+// ".quenlor-" and six letters or digits in the target's folder: short, so a
+// target name of any legal length leaves room for it.
+std::string TemporaryName(const std::string& target, std::mt19937& random) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = ".quenlor-";
+  for (int k = 0; k < 6; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  return folder.empty() ? name : (folder / name).string();
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path) {
+  stream_.name = ShownPath(path, "output");
+  InstallInterruptCleanup();
   if (path == "-") {
     SetBinary(stdout);
-    stream_ = stdout;
+    stream_.file = stdout;
     return;
   }
+  target_ = FollowSymbolicLinks(path);
+  std::error_code error;
+  const auto status = std::filesystem::status(target_, error);
+  const bool exists = std::filesystem::exists(status);
   // A device or pipe (/dev/null, a FIFO) is written directly: renaming over
   // it would replace the device itself.
-  std::error_code error;
-  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
-    stream_ = std::fopen(path.c_str(), "wb");
-    if (stream_ == nullptr) throw DataError("cannot open output '" + path + "': " + Reason());
-    direct_ = true;
+  if (exists && !std::filesystem::is_regular_file(status)) {
+    stream_.file = std::fopen(path.c_str(), "wb");
+    if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
     return;
   }
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 100 && stream_ == nullptr; ++attempt) {
-    temporary_ = path + ".tmp-" + std::to_string(entropy() % 1000000);
-    const int fd = CreateExclusive(temporary_.c_str());
-    if (fd < 0) {
+  // Renaming needs only the folder's permission; replacing a file needs the
+  // file's, as opening it would.
+  if (exists && !CanOpenForWriting(target_)) throw DataError("cannot replace " + stream_.name + ": " + Reason());
+
+  std::mt19937 random(std::random_device{}());
+  for (int attempt = 0; attempt < 100 && stream_.file == nullptr; ++attempt) {
+    const std::string name = TemporaryName(target_, random);
+    const InterruptsHeld held;
+    stream_.file = CreateExclusive(name);
+    if (stream_.file == nullptr) {
       if (errno == EEXIST) continue;
-      throw DataError("cannot create output '" + path + "': " + Reason());
+      throw DataError("cannot create " + stream_.name + ": " + Reason());
     }
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) throw DataError("cannot create output '" + path + "': " + Reason());
+    temporary_ = name;
+    RemoveOnInterrupt(temporary_.c_str(), stream_.file);
   }
-  if (stream_ == nullptr) throw DataError("cannot create output '" + path + "': no free temporary name");
+  if (stream_.file == nullptr) throw DataError("cannot create " + stream_.name + ": no free temporary name");
+  if (exists && !KeepModeAndOwner(stream_.file, target_)) {
+    const std::string reason = Reason();
+    Discard();
+    throw DataError("cannot keep the permissions of " + stream_.name + ": " + reason);
+  }
 }
 
 OutputFile::~OutputFile() {
-  if (committed_ || stream_ == stdout) return;
-  if (stream_) std::fclose(stream_);
-  if (!direct_) std::remove(temporary_.c_str());
+  if (!committed_) Discard();
+}
+
+void OutputFile::Discard() {
+  if (stream_.file == nullptr || stream_.file == stdout) return;
+  const InterruptsHeld held;
+  if (!temporary_.empty()) RemoveOnInterrupt(temporary_.c_str(), nullptr);  // closed here, not by a handler
+  std::fclose(stream_.file);
+  stream_.file = nullptr;
+  if (!temporary_.empty()) {
+    std::remove(temporary_.c_str());
+    RemoveOnInterrupt(nullptr, nullptr);
+  }
 }
 
 void OutputFile::Commit() {
-  if (stream_ == stdout) {
-    if (std::fflush(stdout) != 0) throw DataError("cannot write output: " + Reason());
+  const auto fail = [this](const std::string& reason) {
+    Discard();
+    return DataError("cannot write " + stream_.name + " at the end: " + reason);
+  };
+  if (stream_.file == stdout) {
+    if (std::fflush(stdout) != 0) throw fail(Reason());
     committed_ = true;
     return;
   }
-  const bool flushed = std::fflush(stream_) == 0;
-  const bool closed = std::fclose(stream_) == 0;
-  stream_ = nullptr;
-  if (!flushed || !closed) {
-    if (!direct_) std::remove(temporary_.c_str());
-    throw DataError("cannot write output '" + path_ + "': " + Reason());
+  if (std::fflush(stream_.file) != 0) throw fail(Reason());
+  if (!temporary_.empty() && !SyncToDisk(stream_.file)) throw fail(Reason());
+  {
+    const InterruptsHeld held;
+    if (!temporary_.empty()) RemoveOnInterrupt(temporary_.c_str(), nullptr);
+    const bool closed = std::fclose(stream_.file) == 0;
+    const std::string reason = Reason();
+    stream_.file = nullptr;
+    if (!closed) {
+      if (!temporary_.empty()) std::remove(temporary_.c_str());
+      RemoveOnInterrupt(nullptr, nullptr);
+      throw DataError("cannot write " + stream_.name + " at the end: " + reason);
+    }
   }
-  if (direct_) {
-    committed_ = true;
-    return;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary_, path_, error);
-  if (error) {
-    std::remove(temporary_.c_str());
-    throw DataError("cannot write output '" + path_ + "': " + error.message());
+  if (!temporary_.empty()) {
+    const InterruptsHeld held;
+    std::error_code error;
+    std::filesystem::rename(temporary_, target_, error);
+    if (error) std::remove(temporary_.c_str());
+    RemoveOnInterrupt(nullptr, nullptr);
+    if (error) throw DataError("cannot write " + stream_.name + ": " + error.message());
   }
   committed_ = true;
 }
 
-std::FILE* OpenInput(const std::string& path) {
+NamedStream OpenInput(const std::string& path) {
+  NamedStream in{nullptr, ShownPath(path, "input")};
   if (path == "-") {
     SetBinary(stdin);
-    return stdin;
+    in.file = stdin;
+    return in;
   }
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) throw DataError("cannot open input '" + path + "': " + Reason());
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw DataError("cannot read " + in.name + ": " + std::strerror(EISDIR));
+  in.file = std::fopen(path.c_str(), "rb");
+  if (in.file == nullptr) throw DataError("cannot open " + in.name + ": " + Reason());
   return in;
 }

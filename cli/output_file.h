@@ -3,10 +3,15 @@
 #include <cstdio>
 #include <string>
 
-// Where the corrected stream goes. A path is written to a temporary file
-// beside it and only renamed into place by Commit, so a failed run never
-// leaves a half-written file under the target name. "-" is standard output,
-// and an existing device or pipe is written as it is: neither can be taken back.
+#include "named_stream.h"
+
+// Where the corrected stream goes. A path is written to a temporary file in
+// the same folder as the file it names (symbolic links followed) and only
+// renamed over it by Commit, so a failed or interrupted run never leaves a
+// half-written file under the target name, nor the temporary file. A replaced
+// file keeps its permission bits (and owner and group where allowed); one this
+// user could not open for writing is refused. "-" is standard output, and an
+// existing device or pipe is written as it is: neither can be taken back.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);  // throws DataError
@@ -14,16 +19,17 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  std::FILE* stream() const { return stream_; }
+  const NamedStream& stream() const { return stream_; }
   void Commit();  // throws DataError
 
  private:
-  std::string path_;
-  std::string temporary_;
-  std::FILE* stream_ = nullptr;
-  bool direct_ = false;  // a device or pipe: no temporary file
+  void Discard();
+
+  std::string target_;     // the file replaced: the path with its links followed
+  std::string temporary_;  // empty when written in place
+  NamedStream stream_{nullptr, ""};
   bool committed_ = false;
 };
 
 // Opens INPUT: a path, or "-" for standard input. Throws DataError.
-std::FILE* OpenInput(const std::string& path);
+NamedStream OpenInput(const std::string& path);

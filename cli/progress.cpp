@@ -26,7 +26,13 @@ void Progress::Update(uint64_t frames, uint64_t bytes_done) {
 void Progress::Finish(uint64_t frames) {
   if (!drawn_) return;
   Draw(frames, total_bytes_);
+  EndLine();
+}
+
+void Progress::EndLine() {
+  if (!drawn_) return;
   std::fputc('\n', terminal_);
+  drawn_ = false;
 }
 
 void Progress::Draw(uint64_t frames, uint64_t bytes_done) {

@@ -11,6 +11,8 @@ class Progress {
   Progress(std::FILE* terminal, uint64_t total_bytes);
   void Update(uint64_t frames, uint64_t bytes_done);
   void Finish(uint64_t frames);
+  // Ends a drawn line, so that a message that follows starts a line of its own.
+  void EndLine();
 
  private:
   void Draw(uint64_t frames, uint64_t bytes_done);

@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "cli_error.h"
+#include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "direct_step.h"
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
 #include "readout_utf8.h"
-#include "rotation_cache.h"
+#include "slice_workers.h"
 #include "stream_correction.h"
 
 #ifndef QUENLOR_VERSION
@@ -33,24 +35,37 @@ void CloseInput(std::FILE* in) {
   if (in != nullptr && in != stdin) std::fclose(in);
 }
 
-int Run(const Options& o) {
-  ReadCorrectionSetting(o.coarse, o.fine);
-  FormatAngleReadout(CurrentCorrectionSetting().tag);
-  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(ReadoutText()).c_str());
-  if (o.no_cache) ReleaseRotationCache();
+// Said once at the end, even with --quiet: it is about the data.
+void ReportSamplesAboveMaximum(const CorrectedStream& stream) {
+  if (stream.samples_above_maximum == 0) return;
+  std::fprintf(stderr, "quenlor: %llu chroma samples were above %u, the maximum at %d bits, and were read as %u\n",
+               static_cast<unsigned long long>(stream.samples_above_maximum), static_cast<unsigned>(stream.maximum),
+               stream.bits, static_cast<unsigned>(stream.maximum));
+}
 
-  std::optional<Progress> progress;
+int Run(const Options& o, std::optional<Progress>& progress) {
+  std::string kernel_error;
+  const DirectStepKernel* kernel = DirectStepFromEnvironment(&kernel_error);
+  if (kernel == nullptr) throw DataError(kernel_error);
+  ChromaRotator rotator(*kernel);
+  rotator.SetSetting(CorrectionSettingFromTracks(o.coarse, o.fine));
+  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(rotator.setting().tag).c_str());
+
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
+  run.rotator = &rotator;
   run.use_cache = !o.no_cache;
+  run.threads = o.threads > 0 ? o.threads : AllCores();
   run.progress = progress ? &*progress : nullptr;
 
-  std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(OpenInput(o.input), CloseInput);
+  const NamedStream input = OpenInput(o.input);
+  std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
   OutputFile out(o.output);
-  const uint64_t frames = o.raw_yc ? CorrectRawYcStream(in.get(), out.stream(), *o.raw_yc, run)
-                                   : CorrectY4mStream(in.get(), out.stream(), run);
+  const CorrectedStream stream = o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run)
+                                          : CorrectY4mStream(input, out.stream(), run);
   out.Commit();
-  if (progress) progress->Finish(frames);
+  if (progress) progress->Finish(stream.frames);
+  ReportSamplesAboveMaximum(stream);
   return 0;
 }
 
@@ -71,11 +86,14 @@ int RunQuenlor(const std::vector<std::string>& args) {
     case ParsedCommandLine::Kind::kRun:
       break;
   }
+  std::optional<Progress> progress;
   try {
-    return Run(command.options);
+    return Run(command.options, progress);
   } catch (const DataError& error) {
+    if (progress) progress->EndLine();
     std::fprintf(stderr, "quenlor: %s\n", error.what());
   } catch (const std::bad_alloc&) {
+    if (progress) progress->EndLine();
     std::fprintf(stderr, "quenlor: not enough memory for a frame of this size\n");
   }
   return 1;

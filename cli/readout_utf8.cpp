@@ -1,28 +1,16 @@
 #include "readout_utf8.h"
 
-#include <cstring>
+#include <cstdio>
 
-std::string ReadoutUtf8(const char* cp932) {
-  // The readout holds ASCII and these two texts only.
-  struct Text {
-    const char* cp932;
-    const char* utf8;
-  };
-  static const Text kTexts[] = {{"\x95\xE2\x90\xB3\x8A\x70", "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92"},  // 補正角
-                                {"\x81\x8B", "\xC2\xB0"}};                                           // °
-  std::string out;
-  while (*cp932 != '\0') {
-    bool replaced = false;
-    for (const Text& t : kTexts) {
-      const std::size_t n = std::strlen(t.cp932);
-      if (std::strncmp(cp932, t.cp932, n) == 0) {
-        out += t.utf8;
-        cp932 += n;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) out += *cp932++;
-  }
-  return out;
+#include "correction_setting.h"
+
+namespace {
+// "補正角 %3.1f°": the label and the degree sign in UTF-8.
+constexpr char kReadoutFormat[] = "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 %3.1f\xC2\xB0";
+}  // namespace
+
+std::string ReadoutUtf8(int16_t tag) {
+  char text[32];
+  std::snprintf(text, sizeof text, kReadoutFormat, ReadoutDegrees(tag));
+  return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// The readout text (code page 932) in UTF-8, for a terminal.
-std::string ReadoutUtf8(const char* cp932);
+// The readout of a tag for a terminal: "補正角 <tag/10>°" in UTF-8.
+std::string ReadoutUtf8(int16_t tag);

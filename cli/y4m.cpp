@@ -1,11 +1,14 @@
 #include "y4m.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "cli_error.h"
+#include "decimal.h"
+#include "escaped_text.h"
 
 namespace {
 
@@ -19,15 +22,7 @@ bool Multiply(std::size_t a, std::size_t b, std::size_t& out) {
 }
 
 bool ParseDimension(const std::string& digits, int32_t& out) {
-  if (digits.empty() || digits.size() > 10) return false;
-  int64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > std::numeric_limits<int32_t>::max()) return false;
-  out = static_cast<int32_t>(value);
-  return true;
+  return ParseDecimal(digits, DecimalSign::kDigitsOnly, 0, std::numeric_limits<int32_t>::max(), out);
 }
 
 // "420jpeg", "422", "444p10", "mono", "mono16": a chroma layout, then either a
@@ -36,7 +31,7 @@ void SetColourSpace(const std::string& name, Y4mFormat& f) {
   const bool mono = name.rfind("mono", 0) == 0;
   const std::string layout = mono ? "mono" : name.substr(0, 3);
   std::string rest = name.substr(layout.size());
-  const auto unsupported = [&] { return DataError("unsupported colour space 'C" + name + "'"); };
+  const auto unsupported = [&] { return DataError("unsupported colour space 'C" + EscapedBytes(name) + "'"); };
 
   f.bits = 8;
   if (layout == "420" && (rest == "jpeg" || rest == "paldv" || rest == "mpeg2")) rest.clear();
@@ -48,7 +43,7 @@ void SetColourSpace(const std::string& name, Y4mFormat& f) {
   if (!rest.empty()) {
     int32_t bits = 0;
     if (!ParseDimension(rest, bits)) throw unsupported();
-    if (bits < 8 || bits > 16) throw DataError("unsupported bit depth in colour space 'C" + name + "'");
+    if (bits < 8 || bits > 16) throw DataError("unsupported bit depth in colour space 'C" + EscapedBytes(name) + "'");
     f.bits = bits;
   }
 
@@ -102,11 +97,11 @@ Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes)
     const std::string value = token.substr(1);
     switch (token[0]) {
       case 'W':
-        if (!ParseDimension(value, f.w)) throw DataError("malformed stream header: bad width '" + value + "'");
+        if (!ParseDimension(value, f.w)) throw DataError("malformed stream header: bad width '" + EscapedBytes(value) + "'");
         have_w = true;
         break;
       case 'H':
-        if (!ParseDimension(value, f.h)) throw DataError("malformed stream header: bad height '" + value + "'");
+        if (!ParseDimension(value, f.h)) throw DataError("malformed stream header: bad height '" + EscapedBytes(value) + "'");
         have_h = true;
         break;
       case 'C':
@@ -135,13 +130,15 @@ Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes)
   return f;
 }
 
-bool ReadY4mLine(std::FILE* in, std::string& line, const char* what, const char* magic) {
+bool ReadY4mLine(const NamedStream& in, std::string& line, const char* what, const char* magic) {
   const std::size_t magic_size = magic ? std::strlen(magic) : 0;
   line.clear();
   for (;;) {
-    const int c = std::fgetc(in);
+    const int c = std::fgetc(in.file);
     if (c == EOF) {
-      if (std::ferror(in)) throw DataError(std::string("cannot read input while reading ") + what);
+      if (std::ferror(in.file)) {
+        throw DataError("cannot read " + in.name + " in the " + what + ": " + std::strerror(errno));
+      }
       if (line.empty()) return false;
       throw DataError(std::string(what) + " is not terminated");
     }

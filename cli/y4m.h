@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "named_stream.h"
+
 // A YUV4MPEG2 stream's layout, from its header as ffmpeg writes it.
 struct Y4mFormat {
   int32_t w = 0;
@@ -31,7 +33,7 @@ Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes)
 // Reads one header line up to '\n' (dropped). Returns false at a clean end of
 // input before any byte; throws DataError on an unterminated or too long line,
 // or as soon as the line departs from `magic` when one is given.
-bool ReadY4mLine(std::FILE* in, std::string& line, const char* what, const char* magic = nullptr);
+bool ReadY4mLine(const NamedStream& in, std::string& line, const char* what, const char* magic = nullptr);
 
 // Checks a frame header line: "FRAME", optionally followed by parameters.
 bool IsY4mFrameHeader(const std::string& line);

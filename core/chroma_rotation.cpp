@@ -2,13 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstddef>
 
-#include "cached_row.h"
-#include "correction_setting.h"
 #include "correctly_rounded_trig.h"
-#include "direct_step.h"
-#include "rotation_cache.h"
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error "double arithmetic must be plain IEEE double: build with SSE2 (-msse2 -mfpmath=sse)"
@@ -37,7 +32,8 @@ ChromaPair RotateChroma(int16_t cb, int16_t cr, float angle) {
   double d = t * 180.0;
   d = d * kInvPi;
   d = d - static_cast<double>(angle);
-  // One correction only: d may stay outside 0..360, and that is how it goes on.
+  // One correction only: far angles leave d outside 0..360, and it is used as
+  // it stands, since sin and cos take any argument.
   if (d > 360.0) {
     d = d + -360.0;
   } else if (d < 0.0) {
@@ -49,21 +45,4 @@ ChromaPair RotateChroma(int16_t cb, int16_t cr, float angle) {
   const double u = r * correctly_rounded::Sin(a);
   const double v = r * correctly_rounded::Cos(a);
   return ChromaPair{SaturateToInt16(static_cast<int32_t>(u)), SaturateToInt16(static_cast<int32_t>(v))};
-}
-
-void RotateFrameChroma(const YcFrameView& view) {
-  if (view.h <= 0 || view.w <= 0) return;
-  const CorrectionSetting setting = CurrentCorrectionSetting();
-  // A setting carrying the empty mark would read never-filled slots as hits.
-  RotationCache* cache = setting.tag == kEmptyTag ? nullptr : CurrentRotationCache();
-  const RotatePixelsFn direct = FastestDirectStep().rotate_pixels;
-  for (int32_t i = 0; i < view.h; ++i) {
-    // Pointer-width index: row * stride must not overflow 32 bits.
-    PIXEL_YC* row = view.pixels + static_cast<std::ptrdiff_t>(i) * view.stride;
-    if (cache != nullptr) {
-      RotateRowCached(row, view.w, *cache, setting.tag, setting.angle, direct);
-    } else {
-      direct(row, view.w, setting.angle);
-    }
-  }
 }

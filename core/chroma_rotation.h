@@ -2,16 +2,6 @@
 
 #include <cstdint>
 
-#include "pixel_yc.h"
-
-// One frame in the host's buffer: row i, column j is pixels[i * stride + j].
-struct YcFrameView {
-  PIXEL_YC* pixels;
-  int32_t w;
-  int32_t h;
-  int32_t stride;
-};
-
 struct ChromaPair {
   int16_t cb;
   int16_t cr;
@@ -24,8 +14,5 @@ inline constexpr double kInv180 = 1.0 / 180.0;
 
 // Turns (cb, cr) by angle degrees in polar form: whole-number length, new
 // direction, each component truncated toward zero and kept within 16 bits.
+// The definition every faster path is measured against.
 ChromaPair RotateChroma(int16_t cb, int16_t cr, float angle);
-
-// Rotates every pixel of the w x h rectangle in place with the current setting,
-// through the memo table while it is present.
-void RotateFrameChroma(const YcFrameView& view);

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-// How far every pixel's chroma is turned: tag in tenths of a degree, angle in degrees.
+// How far every pixel's chroma is turned: tag in tenths of a degree, angle in
+// degrees. The tag alone decides the angle, so it names the setting.
 struct CorrectionSetting {
   int16_t tag;
   float angle;
 };
 
-// Holds the readout text with its NUL; the longest text (any 16-bit tag) takes 17.
-inline constexpr std::size_t kReadoutTextSize = 20;
+// The setting of the two track values (whole degrees, tenths): 10 x coarse +
+// fine, cut to 16 bits.
+CorrectionSetting CorrectionSettingFromTracks(int32_t coarse, int32_t fine);
 
-// Turns the two track-bar values (whole degrees, tenths) into the current setting.
-void ReadCorrectionSetting(int32_t coarse, int32_t fine);
+// The setting of a tag: the angle is the float nearest tag x 0.1 in double.
+CorrectionSetting CorrectionSettingOfTag(int16_t tag);
 
-// Writes "補正角 <tag/10>°" (Shift-JIS) into the readout text buffer.
-void FormatAngleReadout(int16_t tag);
-
-const CorrectionSetting& CurrentCorrectionSetting();
-const char* ReadoutText();
+// The number a readout shows for a tag, formatted "%3.1f" by each host binding
+// in its own encoding.
+double ReadoutDegrees(int16_t tag);

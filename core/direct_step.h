@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "pixel_yc.h"
 
@@ -14,8 +16,16 @@ struct DirectStepKernel {
   RotatePixelsFn rotate_pixels;
 };
 
-// Every kernel this CPU can run, the plain RotateChroma loop first.
+// Every kernel this CPU can run, the plain RotateChroma loop ("reference")
+// first and the fastest last.
 std::span<const DirectStepKernel> DirectStepKernels();
 
-// The fastest of them.
 const DirectStepKernel& FastestDirectStep();
+
+// The kernel of that name, or null when there is none or this CPU cannot run it.
+const DirectStepKernel* DirectStepNamed(std::string_view name);
+
+// The kernel QUENLOR_CPU names (reference, sse2, avx2), or the fastest when it
+// is unset or empty, so that tests and benchmarks can run each one. Null, with
+// the reason in *error, for a name that is unknown or not on this CPU.
+const DirectStepKernel* DirectStepFromEnvironment(std::string* error);

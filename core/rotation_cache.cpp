@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "platform/table_memory.h"
-
 namespace {
-
-RotationCache* g_cache = nullptr;
 
 // Writes kEmptyTag into every slot's tag, in memory order. A fresh block is
 // zero, so rewriting each slot whole as {kEmptyTag, 0, 0} leaves cb and cr as
@@ -23,18 +19,14 @@ void MarkEverySlotEmpty(RotationCache& cache) {
 
 }  // namespace
 
-void EnsureRotationCache() {
-  if (g_cache != nullptr) return;
-  void* block = AllocateTableMemory(sizeof(RotationCache));
-  if (block == nullptr) return;
-  g_cache = static_cast<RotationCache*>(block);
-  MarkEverySlotEmpty(*g_cache);
+RotationCache* MakeRotationCache(const TableMemory& memory) {
+  void* block = memory.allocate(sizeof(RotationCache));
+  if (block == nullptr) return nullptr;
+  auto* table = static_cast<RotationCache*>(block);
+  MarkEverySlotEmpty(*table);
+  return table;
 }
 
-void ReleaseRotationCache() {
-  if (g_cache == nullptr) return;
-  FreeTableMemory(g_cache);
-  g_cache = nullptr;
+void FreeRotationCache(RotationCache* table, const TableMemory& memory) {
+  if (table != nullptr) memory.release(table);
 }
-
-RotationCache* CurrentRotationCache() { return g_cache; }

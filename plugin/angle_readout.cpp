@@ -1,14 +1,15 @@
 #include "angle_readout.h"
 
+#include "readout_text.h"
+
 namespace {
 
 // Handles are used as returned: a null one simply makes the calls do nothing.
 HWND g_box = nullptr;
 HFONT g_font = nullptr;
 
-// "ＭＳ Ｐゴシック" and "補正角" in code page 932.
+// "ＭＳ Ｐゴシック" in code page 932.
 constexpr char kFaceName[] = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
-constexpr char kInitialText[] = "\x95\xE2\x90\xB3\x8A\x70";
 
 constexpr DWORD kBoxStyle = WS_CHILD | WS_VISIBLE | ES_READONLY;
 static_assert(kBoxStyle == 0x50000800);
@@ -18,7 +19,7 @@ static_assert(kBoxStyle == 0x50000800);
 void CreateAngleReadout(HWND parent, HINSTANCE instance) {
   g_font = CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_MODERN | DEFAULT_PITCH, kFaceName);
-  g_box = CreateWindowExA(0, "EDIT", kInitialText, kBoxStyle, 8, 64, 80, 76, parent, nullptr, instance, nullptr);
+  g_box = CreateWindowExA(0, "EDIT", kReadoutLabelCp932, kBoxStyle, 8, 64, 80, 76, parent, nullptr, instance, nullptr);
   SendMessageA(g_box, WM_SETFONT, reinterpret_cast<WPARAM>(g_font), 0);
 }
 

@@ -15,7 +15,7 @@ for jpg in "$(dirname "$photo")"/*.jpg; do
   name=$(basename "$jpg" .jpg)
   name=${name%%_by_*}
   [ -f "$data/$name.rgb" ] || ffmpeg -v error -y -i "$jpg" \
-    -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" -frames:v 1 \
+    -vf "$(bash scripts/fetch-photo.sh --filter)" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$data/$name.rgb"
 done
 
@@ -38,3 +38,5 @@ rm -f "$out/grid-native.bin" "$out/grid-win32.bin"
 machine="machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(grep -o -w avx2 /proc/cpuinfo | head -1 || echo no-avx2)"
 python3 bench/report.py "$out/native.json" "$out/win32.json" --chart docs/performance-chart.png \
   --grid-diff "$grid_diff" --machine "$machine"
+bash scripts/bench-frei0r.sh
+bash scripts/bench-command.sh  # the quenlor command against ffmpeg -vf hue and a plain copy, whole process

@@ -19,4 +19,10 @@ for dll_name in $imports; do
     *) fail "imports from $dll_name, which Windows does not ship with every system" ;;
   esac
 done
-echo "check-dll: $(basename "$dll"): PE32 i386, exports GetFilterTable only, imports from $(echo $imports)"
+# Two builds of one commit must be identical: no link time in the header.
+stamp=$(grep -m1 "^Time/Date[[:space:]]" <<<"$dump" | sed "s/^Time\/Date[[:space:]]*//")
+case $stamp in
+  "Thu Jan  1 00:00:00 1970" | 00000000) ;;
+  *) fail "the PE header carries a link time ($stamp)" ;;
+esac
+echo "check-dll: $(basename "$dll"): PE32 i386, exports GetFilterTable only, imports from $(echo $imports), no time stamp"

@@ -9,7 +9,7 @@ runs=${2:-5}
 photo=$(bash scripts/fetch-photo.sh)
 clip=build/sample/clip-1080p.y4m
 ffmpeg -v error -y -loop 1 -i "$photo" -frames:v "$frames" \
-  -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" -pix_fmt yuv420p \
+  -vf "$(bash scripts/fetch-photo.sh --filter)" -pix_fmt yuv420p \
   -f yuv4mpegpipe "$clip"
 
 seconds() { local s; s=$(date +%s.%N); "$@" >/dev/null 2>&1; echo "$(date +%s.%N) - $s" | bc -l; }

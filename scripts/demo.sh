@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 photo=$(bash scripts/fetch-photo.sh)
 dir=build/sample
-ffmpeg -v error -y -i "$photo" -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" \
+ffmpeg -v error -y -i "$photo" -vf "$(bash scripts/fetch-photo.sh --filter)" \
   -pix_fmt yuv420p -f yuv4mpegpipe "$dir/photo.y4m"
 build/native/cli/quenlor --hue 60 "$dir/photo.y4m" "$dir/corrected.y4m"
 mkdir -p docs

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Fetches the sample photograph (not committed) from Debian's
-# lomiri-wallpapers-20.04 package and prints its path.
+# lomiri-wallpapers-20.04 package and prints its path; with --filter, prints
+# the ffmpeg filter that brings it (and its siblings) to 1920x1080.
 #   "Kleiber" by Lukas Baubkus, 2021, CC-BY-SA-3.0.
 set -euo pipefail
+if [ "${1:-}" = "--filter" ]; then
+  echo "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080"
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 dir=build/sample
 photo=$dir/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg

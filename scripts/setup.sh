@@ -4,16 +4,21 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ googletest libbenchmark-dev file zip bc
+  cmake ninja-build g++ googletest libbenchmark-dev file zip unzip bc
   libmpfr-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
+  # The frei0r effect: its header, and the three hosts it is tested in.
+  frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
+  # The command's pipeline tests: a pty (script), another user (setpriv), a
+  # small full filesystem (mount).
+  bsdutils util-linux mount
 )
 # The main job also shows the filter on a photograph, with ffmpeg.
 [ "${1:-}" = "--with-ffmpeg" ] && packages+=(ffmpeg)
-# The benchmarks also drive FFmpeg's hue filter and draw a chart.
-[ "${1:-}" = "--with-bench" ] && packages+=(ffmpeg libavfilter-dev pkg-config gnuplot-nox)
+# The benchmarks also drive FFmpeg's hue filter and frei0r's hueshift0r, and draw a chart.
+[ "${1:-}" = "--with-bench" ] && packages+=(ffmpeg libavfilter-dev pkg-config gnuplot-nox frei0r-plugins python3)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

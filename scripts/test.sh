@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test: the core and the command-line tool natively and under ASan and
-# UBSan, a bounded fuzz run, and the same tests, the DLL checks and the test
+# Every test: the core, the command-line tool and the frei0r effect natively
+# (the effect also in ffmpeg, melt and GStreamer) and under ASan and UBSan, the
+# effect's threads under TSan, a bounded fuzz run, and the same tests, the DLL checks and the test
 # host as 32-bit Windows programs under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,15 @@ stage() {
 build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1" -j "$(nproc)"; }
 
 stage "native" build_and_test native
+# The command and the suites with each direct-step kernel forced (the grids
+# already run every kernel).
+kernels="reference sse2"
+grep -qw avx2 /proc/cpuinfo && kernels="$kernels avx2"
+for kernel in $kernels; do
+  stage "native, QUENLOR_CPU=$kernel" env QUENLOR_CPU=$kernel ctest --preset native -j "$(nproc)" -LE exhaustive
+done
 stage "sanitizers" build_and_test sanitize
+stage "frei0r instances on two threads under ThreadSanitizer" build_and_test tsan
 stage "fuzzing the Y4M reader (30 s)" bash scripts/fuzz.sh 30
 
 source scripts/wine-prefix.sh

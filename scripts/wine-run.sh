@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the prefix the test command prepared
-# (scripts/wine-prefix.sh), quietly and without a display.
+# (scripts/wine-prefix.sh, which sets Wine's environment), quietly and without
+# a display.
 set -euo pipefail
 : "${WINEPREFIX:?run through scripts/test.sh, or source scripts/wine-prefix.sh first}"
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # A Japanese system, as the editor's users have: the ANSI code page is 932.
 exec env LC_ALL=ja_JP.UTF-8 wine "$@"

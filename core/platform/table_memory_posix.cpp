@@ -7,8 +7,6 @@
 
 namespace {
 
-bool g_refuse = false;
-
 // Lookups land all over the 96 MiB: on 4 KiB pages nearly every one is a TLB
 // miss, so the block is aligned for the kernel's 2 MiB pages and asks for them.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -22,10 +20,7 @@ struct Mapping {
 
 std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
-}  // namespace
-
 void* AllocateTableMemory(std::size_t bytes) {
-  if (g_refuse) return nullptr;
   const std::size_t length = bytes + kHugePage + PageSize();
   void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
@@ -44,4 +39,6 @@ void FreeTableMemory(void* block) {
   munmap(mapping.base, mapping.length);
 }
 
-void RefuseTableMemoryForTesting(bool refuse) { g_refuse = refuse; }
+}  // namespace
+
+TableMemory PlatformTableMemory() { return TableMemory{AllocateTableMemory, FreeTableMemory}; }

@@ -3,14 +3,13 @@
 #include <windows.h>
 
 namespace {
-bool g_refuse = false;
-}
 
-void* AllocateTableMemory(std::size_t bytes) {
-  if (g_refuse) return nullptr;
-  return VirtualAlloc(nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
-}
+// One request commits the whole block; VirtualFree's result is not examined,
+// since nothing could be done about a failure.
+void* AllocateTableMemory(std::size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_COMMIT, PAGE_READWRITE); }
 
 void FreeTableMemory(void* block) { VirtualFree(block, 0, MEM_RELEASE); }
 
-void RefuseTableMemoryForTesting(bool refuse) { g_refuse = refuse; }
+}  // namespace
+
+TableMemory PlatformTableMemory() { return TableMemory{AllocateTableMemory, FreeTableMemory}; }

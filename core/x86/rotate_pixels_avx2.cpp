@@ -1,5 +1,5 @@
-// The direct step, four pixels at a time; compiled with -mavx2 and only
-// called where the CPU has AVX2.
+// The direct step, sixteen pixels at a time (four AVX2 registers of four);
+// compiled with -mavx2 and only called where the CPU has AVX2.
 
 #include "x86/rotate_pixels.h"
 
@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "chroma_rotation.h"
+#include "pixel_yc.h"
 
 // Everything below is private to this file and this instruction set.
 namespace {
-#include "x86/simd_avx2.h"
-#include "x86/simd_unrolled.h"
-#include "x86/rotation_kernel.h"
+#include "x86/simd_avx2.inc"
+#include "x86/simd_unrolled.inc"
+#include "x86/rotation_kernel.inc"
 }  // namespace
 
 void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, float angle) {

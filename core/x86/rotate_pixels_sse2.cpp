@@ -1,4 +1,5 @@
-// The direct step, two pixels at a time: the SSE2 baseline of both builds.
+// The direct step, eight pixels at a time (four SSE2 registers of two): the
+// baseline of both x86 builds.
 
 #include "x86/rotate_pixels.h"
 
@@ -7,12 +8,13 @@
 #include <cstdint>
 
 #include "chroma_rotation.h"
+#include "pixel_yc.h"
 
 // Everything below is private to this file and this instruction set.
 namespace {
-#include "x86/simd_sse2.h"
-#include "x86/simd_unrolled.h"
-#include "x86/rotation_kernel.h"
+#include "x86/simd_sse2.inc"
+#include "x86/simd_unrolled.inc"
+#include "x86/rotation_kernel.inc"
 }  // namespace
 
 void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, float angle) {

@@ -8,12 +8,12 @@
 
 #include "pixel_yc.h"
 #include "rotation_cache.h"
+#include "table_hits.h"
 
-// Pixels through the table a group of kHitGroup at a time while they are in
-// range and hit: the slot offsets and the range test of a group are computed
-// in registers with one branch, then each pixel costs a tag compare, one
-// 4-byte read and one 4-byte write.
-inline constexpr int32_t kHitGroup = 8;
+// RotateRunOfHitsPlain (table_hits.h) with the slot offsets and the range test
+// of a group computed in registers with one branch; then each pixel costs a tag
+// compare, one 4-byte read and one 4-byte write.
+static_assert(kHitGroup == 8, "two loads of 4 pairs make a group");
 
 namespace table_hits_detail {
 
@@ -50,10 +50,8 @@ inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
 
 }  // namespace table_hits_detail
 
-// How many pixels from the start were hits taken from the table; the pixel
-// after them is a miss, or starts a group with a pair outside the table, or
-// fewer than kHitGroup pixels are left.
-inline int32_t RotateRunOfHits(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
+// Returns what RotateRunOfHitsPlain returns and writes the same pixels.
+inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
   using namespace table_hits_detail;
   const char* table = reinterpret_cast<const char*>(slots);
   int32_t done = 0;

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--raw-yc", "0x10", "in", "out"},
                     std::vector<std::string>{"--raw-yc", "10", "in", "out"},
                     std::vector<std::string>{"--raw-yc", "4x-2", "in", "out"},
+                    std::vector<std::string>{"--threads", "0", "in", "out"},
+                    std::vector<std::string>{"--threads", "257", "in", "out"},
+                    std::vector<std::string>{"--threads", "two", "in", "out"},
                     std::vector<std::string>{"--bogus", "in", "out"}, std::vector<std::string>{"-x", "in", "out"},
                     std::vector<std::string>{"in", "out", "--hue"}));
 
@@ -67,6 +70,8 @@ TEST(ParseCommandLineTest, DashIsStandardStreamAndHelpWins) {
   EXPECT_TRUE(pipes.options.quiet);
   EXPECT_EQ(pipes.options.raw_yc->w, 4);
   EXPECT_EQ(pipes.options.raw_yc->h, 2);
+  EXPECT_EQ(pipes.options.threads, 0);  // all cores
+  EXPECT_EQ(ParseCommandLine({"--threads", "3", "a", "b"}).options.threads, 3);
   EXPECT_EQ(ParseCommandLine({"--help"}).kind, ParsedCommandLine::Kind::kHelp);
   EXPECT_EQ(ParseCommandLine({"--version"}).kind, ParsedCommandLine::Kind::kVersion);
 }

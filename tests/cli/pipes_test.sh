@@ -5,7 +5,7 @@
 set -uo pipefail
 seeds=$1; shift
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'mountpoint -q "$work/full" 2>/dev/null && umount "$work/full"; rm -rf "$work"' EXIT
 passed=0 failed=0
 check() {
   if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
@@ -29,6 +29,101 @@ printf 'not a stream\n' | "$@" --quiet - "$work/out" 2>/dev/null; status=$?
 check "bad data exits 1" "[ $status -eq 1 ] && [ ! -e '$work/out' ]"
 version=$("$@" --version | tr -d '\r')
 check "--version" "[ '$version' = 'quenlor $QUENLOR_VERSION' ]"
+
+# What follows needs the POSIX build: real signals, ptys, limits and users.
+if [[ $1 == *wine* ]]; then
+  echo "$passed passed, $failed failed (the POSIX cases skipped under Wine)"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+chmod 755 "$work"
+# W x H 4:4:4 8-bit, FRAMES frames of noise.
+make_stream() {
+  printf 'YUV4MPEG2 W%d H%d C444\n' "$1" "$2"
+  for _ in $(seq "$3"); do printf 'FRAME\n'; head -c $(($1 * $2 * 3)) /dev/urandom; done
+}
+make_stream 256 256 20 >"$work/big.y4m"
+
+# A run killed while it reads a slow pipe removes its temporary file and ends
+# by the same signal. env resets the dispositions a background job inherits.
+mkdir "$work/signals"
+for sig in INT TERM HUP QUIT PIPE; do
+  fifo="$work/signals/in.fifo"
+  mkfifo "$fifo"
+  env --default-signal "$@" --quiet "$fifo" "$work/signals/out.y4m" 2>/dev/null &
+  pid=$!
+  exec 3>"$fifo"
+  printf 'YUV4MPEG2 W2 H2\nFRAME\n\x80\x80\x80\x80\x80\x80' >&3
+  for _ in $(seq 200); do [ "$(ls -A "$work/signals" | wc -l)" -gt 1 ] && break; sleep 0.02; done
+  kill -s "$sig" "$pid"
+  wait "$pid" 2>/dev/null; status=$?
+  exec 3>&-
+  check "SIG$sig ends the run by SIG$sig" "[ $status -eq $((128 + $(kill -l "$sig"))) ]"
+  check "SIG$sig leaves no temporary file" "[ \"\$(ls -A '$work/signals')\" = in.fifo ]"
+  rm -f "$fifo"
+done
+
+# A broken pipe with SIGPIPE ignored is a write error like any other.
+(trap '' PIPE; "$@" --quiet "$work/big.y4m" - 2>"$work/pipe.err" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"); status=$?
+check "broken pipe: status 1, the stream, the frame and the reason" \
+  "[ $status -eq 1 ] && grep -q '^quenlor: cannot write standard output at frame [0-9]*: Broken pipe' '$work/pipe.err'"
+
+# A file on a full filesystem: the path, the frame, the reason, and nothing left.
+mkdir "$work/full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=256k quenlor-full "$work/full" 2>/dev/null; then
+  "$@" --quiet "$work/big.y4m" "$work/full/out.y4m" 2>"$work/full.err"; status=$?
+  check "full filesystem: status 1, the path, the frame and the reason" \
+    "[ $status -eq 1 ] && grep -q \"^quenlor: cannot write output '$work/full/out.y4m' at frame [0-9]*: No space left on device\" '$work/full.err'"
+  check "full filesystem: no temporary file left" "[ -z \"\$(ls -A '$work/full')\" ]"
+  umount "$work/full"
+else
+  echo "skipped: a file on a full filesystem (needs root to mount a small tmpfs)"
+fi
+
+# A header alone costs no frame's memory (a frame of it would take 400 MB).
+printf 'YUV4MPEG2 W8192 H8192 C444p16\n' >"$work/header-only.y4m"
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+  echo "skipped: memory before the first frame (the sanitizers reserve address space of their own)"
+else
+  (ulimit -v 300000; "$@" --quiet "$work/header-only.y4m" "$work/header-only-out.y4m")
+  check "a header alone takes no frame buffers" "cmp -s '$work/header-only.y4m' '$work/header-only-out.y4m'"
+fi
+
+# On a terminal, a message after the progress line starts a line of its own.
+if command -v script >/dev/null; then
+  command_line=$(printf '%q ' "$@")
+  script -qec "{ printf 'YUV4MPEG2 W2 H2\nFRAME\n\x80\x80\x80\x80\x80\x80'; sleep 0.4;
+                 printf 'FRAME\n\x80\x80\x80\x80\x80\x80'; sleep 0.1; printf 'FRAME\n\x80'; } |
+               $command_line - '$work/progress-out.y4m'" /dev/null </dev/null | tr '\r' '\n' >"$work/terminal.txt"
+  check "progress was drawn" "grep -q 'frames, .* fps' '$work/terminal.txt'"
+  check "the error is on a line of its own" "grep -q '^quenlor: frame 3 is truncated' '$work/terminal.txt'"
+else
+  echo "skipped: the progress line (no script command for a terminal)"
+fi
+
+# Replacing files as a user other than root: refused where opening the file
+# for writing would be refused, and the file left as it was.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
+   setpriv --reuid=65534 --regid=65534 --clear-groups "$@" --version >/dev/null 2>&1; then
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  shared="$work/shared"
+  mkdir -m 0777 "$shared"
+  printf 'YUV4MPEG2 W2 H2\nFRAME\n\x80\x80\x80\x80\x80\x80' >"$shared/in.y4m"
+  printf old >"$shared/read-only"; chown 65534:65534 "$shared/read-only"; chmod 0444 "$shared/read-only"
+  printf old >"$shared/roots"; chmod 0644 "$shared/roots"
+  for target in read-only roots; do
+    as_nobody "$@" --quiet "$shared/in.y4m" "$shared/$target" 2>"$work/refused.err"; status=$?
+    check "$target: refused with the reason" "[ $status -eq 1 ] && grep -q \"output '$shared/$target': Permission denied\" '$work/refused.err'"
+    check "$target: left as it was" "[ \"\$(cat '$shared/$target')\" = old ]"
+  done
+  printf old >"$shared/own"; chown 65534:65534 "$shared/own"; chmod 0600 "$shared/own"
+  as_nobody "$@" --quiet "$shared/in.y4m" "$shared/own"
+  check "a user's own file is replaced and keeps its mode and owner" \
+    "cmp -s '$shared/in.y4m' '$shared/own' && [ \"\$(stat -c '%a %u' '$shared/own')\" = '600 65534' ]"
+  check "no temporary file left" "[ \"\$(ls -A '$shared' | sort | tr '\n' ' ')\" = 'in.y4m own read-only roots ' ]"
+else
+  echo "skipped: replacing files as another user (needs root, setpriv and a build that user can run)"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

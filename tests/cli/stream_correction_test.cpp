@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "chroma_mapping.h"
 #include "chroma_rotation.h"
+#include "chroma_rotator.h"
 #include "cli_fixture.h"
 #include "correction_setting.h"
+#include "known_rotations.h"
 
 namespace {
 
@@ -81,9 +85,8 @@ TEST_P(Y4mLayoutTest, CorrectsChromaAndKeepsHeadersAndLuma) {
   WriteFile("in.y4m", in);
   const Result run = Run({"--hue", "12", "--fine", "5", "--quiet", Path("in.y4m"), Path("out.y4m")});
   ASSERT_EQ(run.status, 0) << run.err;
-  ReadCorrectionSetting(12, 5);
   const std::string out = ReadFile("out.y4m");
-  const std::string expected = ExpectedY4m(in, layout, w, h, CurrentCorrectionSetting().angle);
+  const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(12, 5).angle);
   ASSERT_EQ(out.size(), in.size());
   EXPECT_TRUE(out == expected);
   if (layout.shift_x >= 0) {
@@ -112,6 +115,44 @@ TEST_F(CliTest, CentreChromaAndLumaAreLeftExactly) {
   EXPECT_TRUE(ReadFile("out.y4m") == in);
 }
 
+TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
+  // 10-bit 4:4:4, 2 x 2: luma above the maximum too, which passes untouched.
+  const auto samples = [](std::initializer_list<uint16_t> values) {
+    std::string bytes;
+    for (uint16_t v : values) bytes += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    return bytes;
+  };
+  const std::string header = "YUV4MPEG2 W2 H2 C444p10\nFRAME\n";
+  const std::string luma = samples({64, 1023, 1024, 65535});
+  const std::string in = header + luma + samples({1024, 1100, 512, 1023}) + samples({65535, 300, 2000, 64});
+  const std::string clamped = header + luma + samples({1023, 1023, 512, 1023}) + samples({1023, 300, 1023, 64});
+  WriteFile("in.y4m", in + in.substr(in.find("FRAME")));
+  const Layout layout{"444p10", 10, 0, 0};
+  for (const char* angle : {"0", "12.5"}) {
+    const Result run = Run({"--angle", angle, "--quiet", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const float degrees = CorrectionSettingFromTracks(std::stoi(angle), std::string(angle) == "12.5" ? 5 : 0).angle;
+    const std::string expected = ExpectedY4m(clamped, layout, 2, 2, degrees);
+    EXPECT_TRUE(ReadFile("out.y4m") == expected + expected.substr(expected.find("FRAME"))) << angle;
+    EXPECT_EQ(run.err, "quenlor: 8 chroma samples were above 1023, the maximum at 10 bits, and were read as 1023\n");
+  }
+}
+
+TEST_F(CliTest, OutputDoesNotDependOnTheNumberOfThreads) {
+  // Frames large enough to be shared out, at each depth the dense table serves.
+  for (const Layout& layout : {Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0}}) {
+    const int w = 515, h = 301;
+    const std::string in = MakeY4m(layout, w, h, 4, 99);
+    WriteFile("in.y4m", in);
+    const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
+    for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
+      const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
+    }
+  }
+}
+
 TEST_F(CliTest, StreamWithoutFramesIsCopied) {
   WriteFile("in.y4m", "YUV4MPEG2 W8 H8 C420jpeg\n");
   ASSERT_EQ(Run({"--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
@@ -122,38 +163,23 @@ std::string PixelsBytes(const std::vector<PIXEL_YC>& pixels) {
   return std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof(PIXEL_YC));
 }
 
-struct RawCase {
-  int coarse, fine;
-  std::vector<ChromaPair> in, out;
-};
+class RawYcPairsTest : public CliTest, public testing::WithParamInterface<KnownRotation> {};
 
-class RawYcPairsTest : public CliTest, public testing::WithParamInterface<RawCase> {};
-
-TEST_P(RawYcPairsTest, GiveTheDocumentedPairsWithAndWithoutTheTable) {
-  const RawCase& c = GetParam();
-  std::vector<PIXEL_YC> in, want;
-  for (size_t k = 0; k < c.in.size(); ++k) {
-    in.push_back(PIXEL_YC{static_cast<int16_t>(4000 + k), c.in[k].cb, c.in[k].cr});
-    want.push_back(PIXEL_YC{static_cast<int16_t>(4000 + k), c.out[k].cb, c.out[k].cr});
-  }
+TEST_P(RawYcPairsTest, GiveTheKnownPairsWithAndWithoutTheTable) {
+  const KnownRotation& c = GetParam();
+  const std::vector<PIXEL_YC> in = {{4000, c.in.cb, c.in.cr}, {4001, c.in.cb, c.in.cr}};
+  const std::vector<PIXEL_YC> want = {{4000, c.out.cb, c.out.cr}, {4001, c.out.cb, c.out.cr}};
   WriteFile("in.yc", PixelsBytes(in) + PixelsBytes(in));
-  const std::string size = std::to_string(in.size()) + "x1";
   for (const char* cache : {"--quiet", "--no-cache"}) {
-    const Result run = Run({"--raw-yc", size, "--hue", std::to_string(c.coarse), "--fine", std::to_string(c.fine),
-                            cache, "--quiet", Path("in.yc"), Path("out.yc")});
+    char angle[16];
+    std::snprintf(angle, sizeof angle, "%s%d.%d", c.tag < 0 ? "-" : "", std::abs(c.tag) / 10, std::abs(c.tag) % 10);
+    const Result run = Run({"--raw-yc", "2x1", "--angle", angle, cache, "--quiet", Path("in.yc"), Path("out.yc")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want) + PixelsBytes(want)) << cache;
+    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want) + PixelsBytes(want)) << cache << ": " << c.shows;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RawYcPairsTest,
-    testing::Values(RawCase{12, 5, {{0, 100}, {0, 0}}, {{-21, 97}, {0, 0}}},
-                    RawCase{0, 0, {{-100, 0}, {1, 1}, {2047, 2047}, {-3000, 0}}, {{-99, 0}, {0, 0}, {2046, 2046}, {-2999, 0}}},
-                    RawCase{90, 0, {{0, 100}, {100, 0}, {0, 1}}, {{-99, 0}, {0, 99}, {0, 0}}},
-                    RawCase{0, 1, {{0, 100}}, {{0, 99}}}, RawCase{-180, -200, {{0, -100}}, {{34, 93}}},
-                    RawCase{180, 200, {{-1, -100}}, {{-33, 94}}},
-                    RawCase{-30, 0, {{30000, 30000}}, {{32767, 10980}}}));
+INSTANTIATE_TEST_SUITE_P(Known, RawYcPairsTest, testing::ValuesIn(kKnownRotations));
 
 TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
   const int32_t w = 64, h = 16;
@@ -164,9 +190,10 @@ TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
                  static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500)};
   }
   WriteFile("in.yc", PixelsBytes(frames));
-  ReadCorrectionSetting(-45, 7);
+  ChromaRotator rotator;
+  rotator.SetSetting(CorrectionSettingFromTracks(-45, 7));
   std::vector<PIXEL_YC> want = frames;
-  for (int f = 0; f < 3; ++f) RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});
+  for (int f = 0; f < 3; ++f) rotator.RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});
   for (const char* cache : {"--quiet", "--no-cache"}) {
     ASSERT_EQ(Run({"--raw-yc", "64x16", "--hue", "-45", "--fine", "7", cache, "--quiet", Path("in.yc"), Path("out.yc")})
                   .status,
@@ -206,6 +233,11 @@ TEST_P(BadInputTest, FailsWithOneLineAndLeavesNoOutput) {
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   EXPECT_EQ(run.err.rfind("quenlor: ", 0), 0u) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  const auto control = std::find_if(run.err.begin(), run.err.end() - 1, [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c >= 0x7F;
+  });
+  EXPECT_TRUE(control == run.err.end() - 1) << "a raw input byte reaches the terminal: " << run.err;
   EXPECT_EQ(Files(), std::vector<std::string>{"in"});
 }
 
@@ -217,12 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"UnterminatedHeader", "YUV4MPEG2 W2 H2 C420jpeg", {}, "stream header is not terminated"},
         BadInputCase{"EndlessHeader", "YUV4MPEG2 " + std::string(5000, 'X'), {}, "stream header is too long"},
         BadInputCase{"MalformedWidth", "YUV4MPEG2 W2x H2\n", {}, "bad width"},
+        BadInputCase{"SignedWidth", "YUV4MPEG2 W-2 H2\n", {}, "bad width '-2'"},
         BadInputCase{"NoSpace", "YUV4MPEG2W2 H2\n", {}, "malformed stream header"},
         BadInputCase{"MissingWidth", "YUV4MPEG2 H2 C444\n", {}, "no width"},
         BadInputCase{"MissingHeight", "YUV4MPEG2 W2 C444\n", {}, "no height"},
         BadInputCase{"ZeroHeight", "YUV4MPEG2 W2 H0\n", {}, "zero width or height"},
         BadInputCase{"HugeFrame", "YUV4MPEG2 W2147483647 H2147483647 C444p16\n", {}, "frame size of 2147483647x2147483647"},
         BadInputCase{"LargeFrame", "YUV4MPEG2 W100000 H100000\n", {}, "frame size of 100000x100000"},
+        BadInputCase{"EscapeSequenceInHeader", "YUV4MPEG2 W\x1B[2J2 H2\n", {}, "bad width '\\x1B[2J2'"},
+        BadInputCase{"NulInHeader", std::string("YUV4MPEG2 W2\0!x H2\n", 20), {}, "bad width '2\\0!x'"},
+        BadInputCase{"CrlfHeader", "YUV4MPEG2 W2 H2\r\n", {}, "bad height '2\\r'"},
+        BadInputCase{"NonAsciiColourSpace", "YUV4MPEG2 W2 H2 C4\xC3\xA9\n", {}, "'C4\\xC3\\xA9'"},
         BadInputCase{"UnsupportedColourSpace", "YUV4MPEG2 W2 H2 C420xyz\n", {}, "unsupported colour space 'C420xyz'"},
         BadInputCase{"UnsupportedDepth", "YUV4MPEG2 W2 H2 C444p7\n", {}, "unsupported bit depth"},
         BadInputCase{"TruncatedLastFrame", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80\x80", {}, "frame 2 is truncated: 2 of 6 bytes"},

@@ -2,58 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "rotation_cache.h"
+#include "every_kernel.h"
+#include "known_rotations.h"
 
 namespace {
 
-struct RotationCase {
-  int16_t cb, cr;
-  float angle;
-  int16_t out_cb, out_cr;
-};
+class RotateChromaTest : public testing::TestWithParam<KnownRotation> {};
 
-void PrintTo(const RotationCase& c, std::ostream* os) {
-  *os << "(" << c.cb << ", " << c.cr << ") at " << c.angle;
+TEST_P(RotateChromaTest, GivesTheKnownPair) {
+  const KnownRotation& c = GetParam();
+  const ChromaPair out = RotateChroma(c.in.cb, c.in.cr, CorrectionSettingOfTag(c.tag).angle);
+  EXPECT_EQ(out.cb, c.out.cb) << c.shows;
+  EXPECT_EQ(out.cr, c.out.cr) << c.shows;
 }
 
-class RotateChromaTest : public testing::TestWithParam<RotationCase> {};
-
-TEST_P(RotateChromaTest, GivesTheDocumentedPair) {
-  const RotationCase& c = GetParam();
-  const ChromaPair out = RotateChroma(c.cb, c.cr, c.angle);
-  EXPECT_EQ(out.cb, c.out_cb);
-  EXPECT_EQ(out.cr, c.out_cr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RotateChromaTest,
-    testing::Values(RotationCase{0, 0, 0.0f, 0, 0}, RotationCase{0, 0, 12.5f, 0, 0}, RotationCase{0, 0, -200.0f, 0, 0},
-                    RotationCase{0, 100, 0.0f, 0, 100}, RotationCase{100, 0, 0.0f, 100, 0},
-                    RotationCase{0, -100, 0.0f, 0, -100}, RotationCase{-100, 0, 0.0f, -99, 0},
-                    RotationCase{-2048, 0, 0.0f, -2047, 0}, RotationCase{1, 1, 0.0f, 0, 0},
-                    RotationCase{-1, -1, 0.0f, 0, 0}, RotationCase{100, 100, 0.0f, 99, 99},
-                    RotationCase{2047, 2047, 0.0f, 2046, 2046}, RotationCase{0, 100, 90.0f, -99, 0},
-                    RotationCase{100, 0, 90.0f, 0, 99}, RotationCase{100, 0, -90.0f, 0, -99},
-                    RotationCase{0, 1, 90.0f, 0, 0}, RotationCase{0, 100, 180.0f, 0, -99},
-                    RotationCase{0, 100, -180.0f, 0, -99}, RotationCase{0, -100, 180.0f, 0, 99},
-                    RotationCase{0, 3000, 90.0f, -2999, 0}, RotationCase{-3000, 0, 0.0f, -2999, 0},
-                    RotationCase{0, 100, 12.5f, -21, 97}, RotationCase{0, 100, 0.1f, 0, 99},
-                    RotationCase{0, -100, -200.0f, 34, 93}, RotationCase{-1, -100, 200.0f, -33, 94},
-                    // Saturates instead of wrapping to -24556.
-                    RotationCase{30000, 30000, -30.0f, 32767, 10980},
-                    RotationCase{-30000, -30000, -30.0f, -32768, -10980}));
+INSTANTIATE_TEST_SUITE_P(Known, RotateChromaTest, testing::ValuesIn(kKnownRotations));
 
 // Pairs whose output the last bit of atan2, sin or cos decides (a whole-number
-// length at angle 0): the correctly rounded functions' answer, on every build.
-// glibc gives (228, 1435) for the first.
-INSTANTIATE_TEST_SUITE_P(LastBit, RotateChromaTest,
-                         testing::Values(RotationCase{228, 1435, 0.0f, 227, 1435}, RotationCase{1435, 228, 0.0f, 1435, 227},
-                                         RotationCase{-228, 1435, 0.0f, -228, 1434}, RotationCase{3, 4, 0.0f, 2, 4},
-                                         RotationCase{6, 8, 0.0f, 5, 8}, RotationCase{4, 3, 0.0f, 4, 3},
-                                         RotationCase{5, 12, 0.0f, 5, 12}));
+// length at angle 0): the correctly rounded functions' answer, which the MPFR
+// chain confirms, on every build. glibc gives (228, 1435) for the first.
+constexpr KnownRotation kLastBitRotations[] = {
+    {0, {228, 1435}, {227, 1435}, "length 1449; v falls just below 1435"},
+    {0, {1435, 228}, {1435, 227}, "the same with cb and cr swapped"},
+    {0, {-228, 1435}, {-228, 1434}, "the same on the negative side, turned by +360"},
+    {0, {3, 4}, {2, 4}, "length 5"},
+    {0, {6, 8}, {5, 8}, "length 10"},
+    {0, {4, 3}, {4, 3}, "length 5, both components stay"},
+    {0, {5, 12}, {5, 12}, "length 13, both components stay"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LastBit, RotateChromaTest, testing::ValuesIn(kLastBitRotations));
 
 TEST(ChromaRotationConstantsTest, AreTheFilterOwnDoubles) {
   EXPECT_EQ(kPi, 3.141592);
@@ -85,21 +69,21 @@ void ExpectSame(const PIXEL_YC& a, const PIXEL_YC& b, size_t k) {
   EXPECT_EQ(a.cr, b.cr) << "pixel " << k;
 }
 
-class FrameWalkTest : public testing::TestWithParam<bool> {
+// Every kernel, with the table and without it.
+class FrameWalkTest : public testing::TestWithParam<std::tuple<const DirectStepKernel*, bool>> {
  protected:
   void SetUp() override {
-    ReleaseRotationCache();
-    if (GetParam()) EnsureRotationCache();
-    ReadCorrectionSetting(12, 5);
+    if (std::get<1>(GetParam())) rotator_.EnsureRotationCache();
+    rotator_.SetSetting(CorrectionSettingFromTracks(12, 5));
   }
-  void TearDown() override { ReleaseRotationCache(); }
+  ChromaRotator rotator_{*std::get<0>(GetParam())};
 };
 
 TEST_P(FrameWalkTest, RotatesTheRectangleAndLeavesPaddingAndLumaAlone) {
   PaddedFrame frame(3, 2, 5);
   const std::vector<PIXEL_YC> before = frame.pixels;
-  RotateFrameChroma(frame.View());
-  const float angle = CurrentCorrectionSetting().angle;
+  rotator_.RotateFrameChroma(frame.View());
+  const float angle = rotator_.setting().angle;
   for (size_t k = 0; k < before.size(); ++k) {
     const int32_t row = static_cast<int32_t>(k) / frame.stride;
     const int32_t col = static_cast<int32_t>(k) % frame.stride;
@@ -119,14 +103,15 @@ TEST_P(FrameWalkTest, EmptyOrNegativeSizesLeaveTheFrameUnchanged) {
   for (const auto& size : sizes) {
     PaddedFrame frame(size[0], size[1], 4);
     const std::vector<PIXEL_YC> before = frame.pixels;
-    RotateFrameChroma(frame.View());
+    rotator_.RotateFrameChroma(frame.View());
     for (size_t k = 0; k < before.size(); ++k) ExpectSame(frame.pixels[k], before[k], k);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TableAbsentAndPresent, FrameWalkTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "WithTable" : "Direct";
+INSTANTIATE_TEST_SUITE_P(EveryKernel, FrameWalkTest, testing::Combine(testing::ValuesIn(EveryKernel()), testing::Bool()),
+                         [](const testing::TestParamInfo<FrameWalkTest::ParamType>& info) {
+                           return std::string(std::get<0>(info.param)->name) +
+                                  (std::get<1>(info.param) ? "WithTable" : "Direct");
                          });
 
 }  // namespace

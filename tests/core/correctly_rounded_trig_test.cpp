@@ -19,8 +19,7 @@ namespace {
 namespace cr = correctly_rounded;
 
 float AngleOfTag(int16_t tag) {
-  ReadCorrectionSetting(0, tag);
-  return CurrentCorrectionSetting().angle;
+  return CorrectionSettingOfTag(tag).angle;
 }
 
 // Checks the three functions at the chain's arguments for one pair; returns

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +23,13 @@ int64_t Mismatches(const DirectStepKernel& kernel, const std::vector<PIXEL_YC>& 
   kernel.rotate_pixels(out.data(), static_cast<int32_t>(out.size()), angle);
   int64_t wrong = 0;
   for (size_t k = 0; k < out.size(); ++k) {
-    wrong += out[k].cb != want[k].cb || out[k].cr != want[k].cr || out[k].y != in[k].y;
+    const bool differs = out[k].cb != want[k].cb || out[k].cr != want[k].cr || out[k].y != in[k].y;
+    if (differs && wrong == 0) {
+      ADD_FAILURE() << kernel.name << ": first difference at pair (" << in[k].cb << ", " << in[k].cr << "), angle "
+                    << angle << ": want (" << want[k].cb << ", " << want[k].cr << "), got (" << out[k].cb << ", "
+                    << out[k].cr << ")";
+    }
+    wrong += differs;
   }
   return wrong;
 }
@@ -33,10 +41,7 @@ std::vector<ChromaPair> Reference(const std::vector<PIXEL_YC>& in, float angle) 
   return want;
 }
 
-float AngleOfTag(int16_t tag) {
-  ReadCorrectionSetting(0, tag);
-  return CurrentCorrectionSetting().angle;
-}
+float AngleOfTag(int16_t tag) { return CorrectionSettingOfTag(tag).angle; }
 
 TEST(DirectStepTest, TheFastestIsOneOfTheKernels) {
   const auto kernels = DirectStepKernels();
@@ -44,6 +49,52 @@ TEST(DirectStepTest, TheFastestIsOneOfTheKernels) {
   EXPECT_EQ(std::string(kernels.front().name), "reference");
   EXPECT_EQ(&FastestDirectStep(), &kernels.back());
   for (const DirectStepKernel& k : kernels) std::printf("direct step kernel: %s\n", k.name);
+}
+
+// Sets QUENLOR_CPU for one scope and puts back what was there.
+class ForcedCpu {
+ public:
+  explicit ForcedCpu(const char* value) {
+    if (const char* old = std::getenv("QUENLOR_CPU")) old_ = old;
+    Set(value);
+  }
+  ~ForcedCpu() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  static void Set(const char* value) {
+#if defined(_WIN32)
+    _putenv_s("QUENLOR_CPU", value ? value : "");
+#else
+    if (value) setenv("QUENLOR_CPU", value, 1); else unsetenv("QUENLOR_CPU");
+#endif
+  }
+  std::optional<std::string> old_;
+};
+
+TEST(DirectStepTest, QuenlorCpuChoosesEachKernelAndRefusesOthers) {
+  for (const DirectStepKernel& kernel : DirectStepKernels()) {
+    const ForcedCpu forced(kernel.name);
+    std::string error;
+    EXPECT_EQ(DirectStepFromEnvironment(&error), &kernel);
+    EXPECT_EQ(DirectStepNamed(kernel.name), &kernel);
+  }
+  {
+    const ForcedCpu forced("");
+    std::string error;
+    EXPECT_EQ(DirectStepFromEnvironment(&error), &FastestDirectStep());
+  }
+  for (const char* bad : {"sse3", "AVX2", "avx2 "}) {
+    const ForcedCpu forced(bad);
+    std::string error;
+    EXPECT_EQ(DirectStepFromEnvironment(&error), nullptr) << bad;
+    EXPECT_NE(error.find("names no kernel"), std::string::npos) << error;
+  }
+  if (DirectStepNamed("avx2") == nullptr) {
+    const ForcedCpu forced("avx2");
+    std::string error;
+    EXPECT_EQ(DirectStepFromEnvironment(&error), nullptr);
+    EXPECT_NE(error.find("not supported by this CPU"), std::string::npos) << error;
+  }
 }
 
 class FullGridKernelTest : public testing::TestWithParam<int16_t> {};

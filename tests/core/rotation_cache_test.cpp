@@ -6,37 +6,19 @@
 #include <vector>
 
 #include "chroma_rotation.h"
+#include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "every_kernel.h"
 #include "platform/table_memory.h"
 
 namespace {
 
-const bool kTableAbsentAtLoad = CurrentRotationCache() == nullptr;
-
-CacheEntry& SlotOf(int16_t cb, int16_t cr) {
-  return CurrentRotationCache()->slots[(cb + kCacheBias) * kCacheSide + (cr + kCacheBias)];
+// Memory that can be made to run out, as an exhausted address space would.
+bool g_refuse_memory = false;
+void* AllocateUnlessRefused(std::size_t bytes) {
+  return g_refuse_memory ? nullptr : PlatformTableMemory().allocate(bytes);
 }
-
-bool EverySlotEmpty() {
-  for (const CacheEntry& slot : CurrentRotationCache()->slots) {
-    if (slot.tag != kEmptyTag) return false;
-  }
-  return true;
-}
-
-// What func_proc does with a frame: make the table if absent, then rotate.
-std::vector<ChromaPair> RunFrame(const std::vector<ChromaPair>& pairs) {
-  std::vector<PIXEL_YC> pixels;
-  for (const ChromaPair& p : pairs) pixels.push_back(PIXEL_YC{7, p.cb, p.cr});
-  EnsureRotationCache();
-  RotateFrameChroma(YcFrameView{pixels.data(), static_cast<int32_t>(pixels.size()), 1,
-                                static_cast<int32_t>(pixels.size())});
-  std::vector<ChromaPair> out;
-  for (const PIXEL_YC& p : pixels) out.push_back(ChromaPair{p.cb, p.cr});
-  return out;
-}
-
-ChromaPair Direct(ChromaPair p) { return RotateChroma(p.cb, p.cr, CurrentCorrectionSetting().angle); }
+const TableMemory kRefusableMemory{AllocateUnlessRefused, PlatformTableMemory().release};
 
 // A value no rotation of a small pair gives: seeing it proves a lookup.
 void Poison(CacheEntry& slot) {
@@ -44,39 +26,67 @@ void Poison(CacheEntry& slot) {
   slot.cr = -12345;
 }
 
-class RotationCacheTest : public testing::Test {
+// Every case runs with every kernel computing the misses.
+class RotationCacheTest : public testing::TestWithParam<const DirectStepKernel*> {
  protected:
-  void SetUp() override {
-    ReleaseRotationCache();
-    ReadCorrectionSetting(12, 5);
+  void SetUp() override { SetTracks(12, 5); }
+  void TearDown() override { g_refuse_memory = false; }
+
+  void SetTracks(int32_t coarse, int32_t fine) { rotator_.SetSetting(CorrectionSettingFromTracks(coarse, fine)); }
+  void EnsureRotationCache() { rotator_.EnsureRotationCache(); }
+  void ReleaseRotationCache() { rotator_.ReleaseRotationCache(); }
+  const RotationCache* Table() const { return rotator_.rotation_cache(); }
+
+  // Tests write slots to prove lookups; the rotator itself only hands out a
+  // read-only view.
+  CacheEntry& SlotOf(int16_t cb, int16_t cr) {
+    return const_cast<RotationCache*>(Table())->slots[CacheSlotIndex(cb + kCacheBias, cr + kCacheBias)];
   }
-  void TearDown() override {
-    RefuseTableMemoryForTesting(false);
-    ReleaseRotationCache();
+  bool EverySlotEmpty() const {
+    for (const CacheEntry& slot : Table()->slots) {
+      if (slot.tag != kEmptyTag) return false;
+    }
+    return true;
   }
+
+  // What func_proc does with a frame: make the table if absent, then rotate.
+  std::vector<ChromaPair> RunFrame(const std::vector<ChromaPair>& pairs) {
+    std::vector<PIXEL_YC> pixels;
+    for (const ChromaPair& p : pairs) pixels.push_back(PIXEL_YC{7, p.cb, p.cr});
+    rotator_.EnsureRotationCache();
+    rotator_.RotateFrameChroma(YcFrameView{pixels.data(), static_cast<int32_t>(pixels.size()), 1,
+                                           static_cast<int32_t>(pixels.size())});
+    std::vector<ChromaPair> out;
+    for (const PIXEL_YC& p : pixels) out.push_back(ChromaPair{p.cb, p.cr});
+    return out;
+  }
+
+  ChromaPair Direct(ChromaPair p) const { return RotateChroma(p.cb, p.cr, rotator_.setting().angle); }
+
+  ChromaRotator rotator_{*GetParam(), kRefusableMemory};
 };
 
-TEST_F(RotationCacheTest, IsAbsentAtLoadAndMadeWithEverySlotEmpty) {
-  EXPECT_TRUE(kTableAbsentAtLoad);
+TEST_P(RotationCacheTest, IsAbsentAtLoadAndMadeWithEverySlotEmpty) {
+  EXPECT_EQ(Table(), nullptr);
   EnsureRotationCache();
-  ASSERT_NE(CurrentRotationCache(), nullptr);
+  ASSERT_NE(Table(), nullptr);
   EXPECT_TRUE(EverySlotEmpty());
 }
 
-TEST_F(RotationCacheTest, EnsureKeepsSlotsAndReleaseWhileAbsentDoesNothing) {
+TEST_P(RotationCacheTest, EnsureKeepsSlotsAndReleaseWhileAbsentDoesNothing) {
   EnsureRotationCache();
-  RotationCache* table = CurrentRotationCache();
+  const RotationCache* table = Table();
   SlotOf(5, 6) = CacheEntry{125, 1, 2};
   EnsureRotationCache();
-  EXPECT_EQ(CurrentRotationCache(), table);
+  EXPECT_EQ(Table(), table);
   EXPECT_EQ(SlotOf(5, 6).tag, 125);
   EXPECT_EQ(SlotOf(5, 6).cb, 1);
   ReleaseRotationCache();
   ReleaseRotationCache();
-  EXPECT_EQ(CurrentRotationCache(), nullptr);
+  EXPECT_EQ(Table(), nullptr);
 }
 
-TEST_F(RotationCacheTest, EdgeComponentsUseTheTable) {
+TEST_P(RotationCacheTest, EdgeComponentsUseTheTable) {
   const ChromaPair in_range[] = {{2047, 0}, {-2048, 0}, {0, 2047}, {0, -2048}, {-2048, -2048}, {2047, 2047}};
   for (const ChromaPair& p : in_range) {
     const ChromaPair out = RunFrame({p})[0];
@@ -90,7 +100,7 @@ TEST_F(RotationCacheTest, EdgeComponentsUseTheTable) {
   }
 }
 
-TEST_F(RotationCacheTest, ComponentsBeyondTheRangeAreComputedAndNeverStored) {
+TEST_P(RotationCacheTest, ComponentsBeyondTheRangeAreComputedAndNeverStored) {
   const std::vector<ChromaPair> outside = {{2048, 0}, {-2049, 0}, {0, 2048}, {0, -2049}, {30000, 5}, {-32768, 32767}};
   const std::vector<ChromaPair> out = RunFrame(outside);
   for (size_t k = 0; k < outside.size(); ++k) {
@@ -100,7 +110,7 @@ TEST_F(RotationCacheTest, ComponentsBeyondTheRangeAreComputedAndNeverStored) {
   EXPECT_TRUE(EverySlotEmpty());
 }
 
-TEST_F(RotationCacheTest, ZeroPairFillsItsSlotAndThenHits) {
+TEST_P(RotationCacheTest, ZeroPairFillsItsSlotAndThenHits) {
   EXPECT_EQ(RunFrame({{0, 0}})[0].cb, 0);
   const CacheEntry& slot = SlotOf(0, 0);
   EXPECT_EQ(slot.tag, 125);
@@ -110,7 +120,7 @@ TEST_F(RotationCacheTest, ZeroPairFillsItsSlotAndThenHits) {
   EXPECT_EQ(RunFrame({{0, 0}})[0].cb, 12345);
 }
 
-TEST_F(RotationCacheTest, RepeatedPairGetsTheStoredOutput) {
+TEST_P(RotationCacheTest, RepeatedPairGetsTheStoredOutput) {
   const ChromaPair p{300, -400};
   const std::vector<ChromaPair> twice = RunFrame({p, p});
   EXPECT_EQ(twice[0].cb, Direct(p).cb);
@@ -122,19 +132,19 @@ TEST_F(RotationCacheTest, RepeatedPairGetsTheStoredOutput) {
   EXPECT_EQ(hit.cr, -12345);
 }
 
-TEST_F(RotationCacheTest, ReturningToASettingFindsWhatOthersDidNotOverwrite) {
+TEST_P(RotationCacheTest, ReturningToASettingFindsWhatOthersDidNotOverwrite) {
   const ChromaPair shared{100, 200};
   const ChromaPair only_a{-50, 75};
-  ReadCorrectionSetting(30, 0);
+  SetTracks(30, 0);
   RunFrame({shared, only_a});
   Poison(SlotOf(only_a.cb, only_a.cr));
 
-  ReadCorrectionSetting(-45, 3);
+  SetTracks(-45, 3);
   const ChromaPair under_b = RunFrame({shared})[0];
   EXPECT_EQ(under_b.cb, Direct(shared).cb);
   EXPECT_EQ(SlotOf(shared.cb, shared.cr).tag, -447);
 
-  ReadCorrectionSetting(30, 0);
+  SetTracks(30, 0);
   const std::vector<ChromaPair> again = RunFrame({shared, only_a});
   EXPECT_EQ(again[0].cb, Direct(shared).cb);
   EXPECT_EQ(again[0].cr, Direct(shared).cr);
@@ -142,40 +152,40 @@ TEST_F(RotationCacheTest, ReturningToASettingFindsWhatOthersDidNotOverwrite) {
   EXPECT_EQ(again[1].cb, 12345) << "a slot not met under the other setting still hits";
 }
 
-TEST_F(RotationCacheTest, TrackPairsWithTheSameTagShareSlots) {
+TEST_P(RotationCacheTest, TrackPairsWithTheSameTagShareSlots) {
   const ChromaPair p{-700, 900};
-  ReadCorrectionSetting(12, 5);
+  SetTracks(12, 5);
   RunFrame({p});
   Poison(SlotOf(p.cb, p.cr));
-  ReadCorrectionSetting(13, -5);
+  SetTracks(13, -5);
   EXPECT_EQ(RunFrame({p})[0].cb, 12345);
 }
 
-TEST_F(RotationCacheTest, WithoutMemoryFramesAreComputedDirectlyAndTheNextFrameAsksAgain) {
-  RefuseTableMemoryForTesting(true);
+TEST_P(RotationCacheTest, WithoutMemoryFramesAreComputedDirectlyAndTheNextFrameAsksAgain) {
+  g_refuse_memory = true;
   const std::vector<ChromaPair> pairs = {{100, 0}, {0, 0}, {-2048, 2047}, {5000, -5000}};
   const std::vector<ChromaPair> out = RunFrame(pairs);
-  EXPECT_EQ(CurrentRotationCache(), nullptr);
+  EXPECT_EQ(Table(), nullptr);
   for (size_t k = 0; k < pairs.size(); ++k) {
     EXPECT_EQ(out[k].cb, Direct(pairs[k]).cb);
     EXPECT_EQ(out[k].cr, Direct(pairs[k]).cr);
   }
-  RefuseTableMemoryForTesting(false);
+  g_refuse_memory = false;
   RunFrame({});
-  EXPECT_NE(CurrentRotationCache(), nullptr);
+  EXPECT_NE(Table(), nullptr);
 }
 
-TEST_F(RotationCacheTest, ReleaseThenFrameGivesAFreshTable) {
+TEST_P(RotationCacheTest, ReleaseThenFrameGivesAFreshTable) {
   RunFrame({{1, 2}, {3, 4}});
   ReleaseRotationCache();
-  EXPECT_EQ(CurrentRotationCache(), nullptr);
+  EXPECT_EQ(Table(), nullptr);
   EnsureRotationCache();
   EXPECT_TRUE(EverySlotEmpty());
 }
 
-TEST_F(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
-  ReadCorrectionSetting(400, 0);
-  ASSERT_EQ(CurrentCorrectionSetting().tag, kEmptyTag);
+TEST_P(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
+  SetTracks(400, 0);
+  ASSERT_EQ(rotator_.setting().tag, kEmptyTag);
   const std::vector<ChromaPair> pairs = {{100, 0}, {-3, 700}, {2047, -2048}};
   const std::vector<ChromaPair> out = RunFrame(pairs);
   for (size_t k = 0; k < pairs.size(); ++k) {
@@ -185,7 +195,7 @@ TEST_F(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
   EXPECT_TRUE(EverySlotEmpty());
 }
 
-TEST_F(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectStep) {
+TEST_P(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectStep) {
   // Few distinct pairs, so that rows mix hits, repeats, misses and pairs
   // outside the table at every position of a group; 37 is no multiple of any.
   std::mt19937 random(5);
@@ -208,7 +218,7 @@ TEST_F(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectS
   RunFrame(half);
   for (int round = 0; round < 2; ++round) {
     std::vector<PIXEL_YC> out = frame;
-    RotateFrameChroma(YcFrameView{out.data(), w, h, w});
+    rotator_.RotateFrameChroma(YcFrameView{out.data(), w, h, w});
     for (size_t k = 0; k < frame.size(); ++k) {
       const ChromaPair want = Direct(ChromaPair{frame[k].cb, frame[k].cr});
       ASSERT_EQ(out[k].cb, want.cb) << "round " << round << ", pixel " << k;
@@ -225,18 +235,18 @@ TEST_F(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectS
   }
 }
 
-// Every in-range pair, first through misses (filling), then through hits.
-class FullGridTest : public testing::TestWithParam<int16_t> {
- protected:
-  void TearDown() override { ReleaseRotationCache(); }
-};
+INSTANTIATE_TEST_SUITE_P(EveryKernel, RotationCacheTest, testing::ValuesIn(EveryKernel()), KernelName);
+
+// Every in-range pair, first through misses (filling), then through hits, with
+// the fastest kernel (the direct-step suite holds the others equal to it).
+class FullGridTest : public testing::TestWithParam<int16_t> {};
 
 TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
-  ReleaseRotationCache();
-  ReadCorrectionSetting(0, GetParam());
-  const float angle = CurrentCorrectionSetting().angle;
-  EnsureRotationCache();
-  ASSERT_NE(CurrentRotationCache(), nullptr);
+  ChromaRotator rotator;
+  rotator.SetSetting(CorrectionSettingOfTag(GetParam()));
+  const float angle = rotator.setting().angle;
+  rotator.EnsureRotationCache();
+  ASSERT_NE(rotator.rotation_cache(), nullptr);
 
   constexpr int32_t kRowsPerBlock = 256;
   std::vector<PIXEL_YC> block(static_cast<size_t>(kRowsPerBlock) * kCacheSide);
@@ -258,9 +268,16 @@ TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
               PIXEL_YC{0, static_cast<int16_t>(cb0 + i), static_cast<int16_t>(j - kCacheBias)};
         }
       }
-      RotateFrameChroma(YcFrameView{block.data(), kCacheSide, kRowsPerBlock, kCacheSide});
+      rotator.RotateFrameChroma(YcFrameView{block.data(), kCacheSide, kRowsPerBlock, kCacheSide});
       for (size_t k = 0; k < block.size(); ++k) {
-        mismatches += block[k].cb != direct[k].cb || block[k].cr != direct[k].cr;
+        const bool wrong = block[k].cb != direct[k].cb || block[k].cr != direct[k].cr;
+        if (wrong && mismatches == 0) {
+          ADD_FAILURE() << "first difference: pair (" << cb0 + static_cast<int32_t>(k / kCacheSide) << ", "
+                        << static_cast<int32_t>(k % kCacheSide) - kCacheBias << ") at angle " << angle << ", pass "
+                        << pass << ": want (" << direct[k].cb << ", " << direct[k].cr << "), got (" << block[k].cb
+                        << ", " << block[k].cr << ")";
+        }
+        mismatches += wrong;
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "correction_setting.h"
 #include "host_checks.h"
 #include "host_filter.h"
+#include "known_rotations.h"
 
 namespace {
 
@@ -85,11 +87,8 @@ void SetTracks(int coarse, int fine) {
 }
 
 // The angle the filter's setting holds for these tracks, from the core the
-// DLL is built from (this process has its own copy of its state).
-float AngleOf(int coarse, int fine) {
-  ReadCorrectionSetting(coarse, fine);
-  return CurrentCorrectionSetting().angle;
-}
+// DLL is built from.
+float AngleOf(int coarse, int fine) { return CorrectionSettingFromTracks(coarse, fine).angle; }
 
 // A frame of the given pairs in two rows, with padding up to the stride and a
 // row beyond the height; luma and padding carry markers that must survive.
@@ -195,25 +194,22 @@ std::vector<unsigned char> ModuleOwnedBytes(const FILTER_DLL* table) {
   return bytes;
 }
 
-struct DocumentedFrame {
-  int coarse, fine;
+// The known pairs, one frame per setting.
+struct KnownFrame {
+  int16_t tag;
   std::vector<ChromaPair> in, out;
 };
 
-const DocumentedFrame kDocumentedFrames[] = {
-    {12, 5, {{0, 100}, {0, 0}}, {{-21, 97}, {0, 0}}},
-    {0, 1, {{0, 100}}, {{0, 99}}},
-    {0, 0,
-     {{0, 100}, {100, 0}, {0, -100}, {-100, 0}, {-2048, 0}, {1, 1}, {-1, -1}, {100, 100}, {2047, 2047}, {-3000, 0}},
-     {{0, 100}, {100, 0}, {0, -100}, {-99, 0}, {-2047, 0}, {0, 0}, {0, 0}, {99, 99}, {2046, 2046}, {-2999, 0}}},
-    {90, 0, {{0, 100}, {100, 0}, {0, 1}, {0, 3000}}, {{-99, 0}, {0, 99}, {0, 0}, {-2999, 0}}},
-    {-90, 0, {{100, 0}}, {{0, -99}}},
-    {180, 0, {{0, 100}, {0, -100}}, {{0, -99}, {0, 99}}},
-    {-180, 0, {{0, 100}}, {{0, -99}}},
-    {-180, -200, {{0, -100}}, {{34, 93}}},
-    {180, 200, {{-1, -100}}, {{-33, 94}}},
-    {-30, 0, {{30000, 30000}}, {{32767, 10980}}},
-};
+std::vector<KnownFrame> KnownFrames() {
+  std::vector<KnownFrame> frames;
+  for (const KnownRotation& known : kKnownRotations) {
+    auto frame = std::find_if(frames.begin(), frames.end(), [&](const KnownFrame& f) { return f.tag == known.tag; });
+    if (frame == frames.end()) frame = frames.insert(frames.end(), KnownFrame{known.tag, {}, {}});
+    frame->in.push_back(known.in);
+    frame->out.push_back(known.out);
+  }
+  return frames;
+}
 
 void CheckOutOfOrderCalls(FILTER* fp) {
   checks.Section("calls out of the host's order");
@@ -266,10 +262,10 @@ void CheckReadout(FILTER* fp, HWND settings) {
 
 void CheckFrames(FILTER* fp) {
   checks.Section("frames");
-  for (const DocumentedFrame& c : kDocumentedFrames) {
-    SetTracks(c.coarse, c.fine);
+  for (const KnownFrame& c : KnownFrames()) {
+    SetTracks(c.tag / 10, c.tag % 10);
     fp->func_update(fp, 0);
-    const std::string name = "tracks " + std::to_string(c.coarse) + ", " + std::to_string(c.fine);
+    const std::string name = "tracks " + std::to_string(c.tag / 10) + ", " + std::to_string(c.tag % 10);
     for (const char* pass : {" (computed)", " (from the table)"}) {
       HostFrame frame(c.in);
       checks.Equal(fp->func_proc(fp, &frame.info), TRUE, "func_proc returns TRUE");

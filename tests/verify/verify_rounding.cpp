@@ -128,8 +128,7 @@ ChromaPair Chain(int16_t cb, int16_t cr, float angle, Atan2 atan2, Sin sin, Cos 
 }
 
 void CheckGrid(int threads, int16_t tag) {
-  ReadCorrectionSetting(0, tag);
-  const float angle = CurrentCorrectionSetting().angle;
+  const float angle = CorrectionSettingOfTag(tag).angle;
   Counts functions, pixels;
   std::atomic<int64_t> glibc_components{0};
   Parallel(threads, 4096, [&](MpfrOracle& oracle, int row) {

@@ -1,22 +1,28 @@
-#include "cached_row.h"
+#include "table_row.h"
 
 #include <algorithm>
 #include <cstring>
 
-// SSE2 is the baseline of both builds; elsewhere the scalar loop does it all.
+#include "table_hits.h"
+
 #if defined(__SSE2__)
-#define QUENLOR_TABLE_HITS_SSE2 1
 #include "x86/table_hits_sse2.h"
 #endif
 
 namespace {
+
+// SSE2 is the baseline of both x86 builds; elsewhere the plain form serves.
+#if defined(__SSE2__)
+constexpr auto RotateRunOfHits = RotateRunOfHitsSse2;
+#else
+constexpr auto RotateRunOfHits = RotateRunOfHitsPlain;
+#endif
 
 // Misses are gathered and computed together, so the direct step runs at its
 // vector width. The outcome is the same as one pixel at a time: a pair missed
 // twice in a batch is computed twice with the same result (or copied from the
 // earlier one), and its slot ends with that result and the tag.
 constexpr int32_t kBatch = 128;
-static_assert(kCacheSide == 1 << 12, "slot index = cb_index << 12 | cr_index");
 
 uint32_t PairBits(const PIXEL_YC& pixel) {
   uint32_t bits;
@@ -85,28 +91,24 @@ class MissBatch {
 
 }  // namespace
 
-void RotateRowCached(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
+void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
                      RotatePixelsFn direct) {
   CacheEntry* const slots = cache.slots;
   MissBatch batch(row, tag, angle, direct);
   int32_t j = 0;
   while (j < w) {
-#if defined(QUENLOR_TABLE_HITS_SSE2)
     // The common case once the table is warm: runs of hits, a group at a time.
     j += RotateRunOfHits(row + j, w - j, slots, tag);
     // The pixel that stopped the run and the next few go one at a time: a miss
     // there fills its slot, and a pair outside the table is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
-#else
-    const int32_t careful_end = w;
-#endif
     for (; j < careful_end; ++j) {
       PIXEL_YC& pixel = row[j];
       const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
       const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
       CacheEntry* slot = nullptr;
       if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
-        slot = &slots[(cb_index << 12) + cr_index];
+        slot = &slots[CacheSlotIndex(cb_index, cr_index)];
         if (slot->tag == tag) {
           // cb and cr lie side by side in both the slot and the pixel.
           std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));

@@ -1,0 +1,64 @@
+#include "output_target.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Ctrl-C and Ctrl-Break come on a thread of their own; the file must be
+// closed before Windows lets it be removed.
+char g_temporary[4096];
+std::FILE* volatile g_file = nullptr;
+volatile std::sig_atomic_t g_armed = 0;
+
+extern "C" void RemoveTemporaryAndEnd(int signal_number) {
+  if (g_armed) {
+    if (g_file != nullptr) std::fclose(g_file);
+    std::remove(g_temporary);
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+std::string FollowSymbolicLinks(const std::string& path) { return path; }
+
+bool CanOpenForWriting(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+
+std::FILE* CreateExclusive(const std::string& path) {
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    _close(fd);
+    std::remove(path.c_str());
+  }
+  return file;
+}
+
+bool KeepModeAndOwner(std::FILE*, const std::string&) { return true; }  // a writable file has nothing more to keep
+
+bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
+
+void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+void InstallInterruptCleanup() {
+  for (const int s : {SIGINT, SIGTERM, SIGBREAK}) std::signal(s, RemoveTemporaryAndEnd);
+}
+
+InterruptsHeld::InterruptsHeld() {}
+InterruptsHeld::~InterruptsHeld() {}
+
+void RemoveOnInterrupt(const char* temporary, std::FILE* file) {
+  g_armed = 0;
+  if (temporary == nullptr || std::strlen(temporary) >= sizeof g_temporary) return;
+  std::strcpy(g_temporary, temporary);
+  g_file = file;
+  g_armed = 1;
+}

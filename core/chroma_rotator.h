@@ -1,0 +1,45 @@
+#pragma once
+
+#include "correction_setting.h"
+#include "direct_step.h"
+#include "platform/table_memory.h"
+#include "rotation_cache.h"
+#include "yc_frame.h"
+
+// One instance of the correction: its setting, its own memo table and the
+// direct-step kernel it computes misses with. Each host binding holds one per
+// instance of the filter; different rotators share nothing and may be used on
+// different threads at once. One rotator is used by one thread at a time.
+class ChromaRotator {
+ public:
+  explicit ChromaRotator(const DirectStepKernel& kernel = FastestDirectStep(),
+                         TableMemory memory = PlatformTableMemory());
+  ~ChromaRotator();
+  ChromaRotator(const ChromaRotator&) = delete;
+  ChromaRotator& operator=(const ChromaRotator&) = delete;
+  ChromaRotator(ChromaRotator&& other) noexcept;
+  ChromaRotator& operator=(ChromaRotator&& other) noexcept;
+
+  // The table is kept: its slots of other tags simply miss.
+  void SetSetting(const CorrectionSetting& setting) { setting_ = setting; }
+  const CorrectionSetting& setting() const { return setting_; }
+  const DirectStepKernel& kernel() const { return *kernel_; }
+
+  // Makes the table if it is absent; it stays absent when no memory can be had
+  // and is asked for again on the next call.
+  void EnsureRotationCache();
+  // Gives the table back; afterwards it is absent.
+  void ReleaseRotationCache();
+  // The table, or null while it is absent.
+  const RotationCache* rotation_cache() const { return table_; }
+
+  // Rotates the frame in place, through the table while it is present; the
+  // output is the same either way.
+  void RotateFrameChroma(const YcFrameView& view);
+
+ private:
+  CorrectionSetting setting_{0, 0.0f};
+  const DirectStepKernel* kernel_;
+  TableMemory memory_;
+  RotationCache* table_ = nullptr;
+};

@@ -1,0 +1,21 @@
+#include "frame_rotation.h"
+
+#include <cstddef>
+
+#include "table_row.h"
+
+void RotateFrameChroma(const YcFrameView& view, const CorrectionSetting& setting, RotationCache* table,
+                       RotatePixelsFn direct) {
+  if (view.h <= 0 || view.w <= 0) return;
+  // A setting carrying the empty mark would read never-filled slots as hits.
+  if (setting.tag == kEmptyTag) table = nullptr;
+  for (int32_t i = 0; i < view.h; ++i) {
+    // Pointer-width index: row * stride must not overflow 32 bits.
+    PIXEL_YC* row = view.pixels + static_cast<std::ptrdiff_t>(i) * view.stride;
+    if (table != nullptr) {
+      RotateRowThroughTable(row, view.w, *table, setting.tag, setting.angle, direct);
+    } else {
+      direct(row, view.w, setting.angle);
+    }
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "pixel_yc.h"
+#include "rotation_cache.h"
+
+// Pixels through the table a group of kHitGroup at a time, while every pair of
+// a group lies in the table and hits. Returns how many pixels from the start
+// were hits taken from the table; the pixel after them is a miss, or starts a
+// group with a pair outside the table, or fewer than kHitGroup pixels are left.
+// The caller takes those one at a time.
+//
+// This is the plain form, one pixel after another; x86/table_hits_sse2.h does
+// the same with a group's index arithmetic in registers, and the tests hold the
+// two equal.
+inline constexpr int32_t kHitGroup = 8;
+
+inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
+  int32_t done = 0;
+  for (; done + kHitGroup <= count; done += kHitGroup) {
+    uint32_t index[kHitGroup];
+    bool inside = true;
+    for (int32_t k = 0; k < kHitGroup; ++k) {
+      const auto cb_index = static_cast<uint32_t>(pixels[done + k].cb + kCacheBias);
+      const auto cr_index = static_cast<uint32_t>(pixels[done + k].cr + kCacheBias);
+      inside = inside && (cb_index | cr_index) < static_cast<uint32_t>(kCacheSide);
+      index[k] = CacheSlotIndex(cb_index, cr_index);
+    }
+    if (!inside) break;
+    for (int32_t k = 0; k < kHitGroup; ++k) {
+      const CacheEntry& slot = slots[index[k]];
+      if (slot.tag != tag) return done + k;
+      pixels[done + k].cb = slot.cb;
+      pixels[done + k].cr = slot.cr;
+    }
+  }
+  return done;
+}

@@ -1,0 +1,103 @@
+// The frei0r face of the correction: a filter with one parameter, "angle".
+// Hosts call these from C: nothing may throw past them, and a null or unknown
+// argument is ignored.
+#include <cstdint>
+
+// The header declares the entry points without C linkage of its own.
+extern "C" {
+#include <frei0r.h>
+}
+
+#include <memory>
+
+#include "angle_parameter.h"
+#include "direct_step.h"
+#include "rgba_correction.h"
+
+namespace {
+
+struct Instance {
+  std::unique_ptr<RgbaCorrection> correction;
+  int64_t height;
+};
+
+constexpr int kAngleParameter = 0;
+
+}  // namespace
+
+extern "C" {
+
+int f0r_init() { return 1; }
+
+void f0r_deinit() {}
+
+void f0r_get_plugin_info(f0r_plugin_info_t* info) {
+  if (info == nullptr) return;
+  info->name = "quenlor";
+  info->author = "Quenlor";
+  info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
+  info->color_model = F0R_COLOR_MODEL_RGBA8888;
+  info->frei0r_version = FREI0R_MAJOR_VERSION;
+  info->major_version = QUENLOR_VERSION_MAJOR;
+  info->minor_version = QUENLOR_VERSION_MINOR;
+  info->num_params = 1;
+  info->explanation =
+      "Quenlor's exact hue correction: turns every pixel's chroma by an angle "
+      "from -200.0 to +200.0 degrees in steps of 0.1; alpha passes through";
+}
+
+void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
+  if (info == nullptr || param_index != kAngleParameter) return;
+  info->name = "angle";
+  info->type = F0R_PARAM_DOUBLE;
+  info->explanation =
+      "Correction angle: 0 is -200.0 degrees, 0.5 is 0, 1 is +200.0; "
+      "value = 0.5 + degrees / 400 (12.5 degrees is 0.53125), in steps of 0.1 degree";
+}
+
+f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
+  if (width == 0 || height == 0 || height > RgbaCorrection::kMaxSide) return nullptr;
+  try {
+    // QUENLOR_CPU forces a direct-step kernel, as for the quenlor command.
+    std::string error;
+    const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
+    if (kernel == nullptr) {
+      std::fprintf(stderr, "quenlor.so: %s\n", error.c_str());
+      return nullptr;
+    }
+    std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width, *kernel);
+    if (!correction) return nullptr;
+    return new Instance{std::move(correction), height};
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void f0r_destruct(f0r_instance_t instance) { delete static_cast<Instance*>(instance); }
+
+void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
+  if (instance == nullptr || param == nullptr || param_index != kAngleParameter) return;
+  const double x = *static_cast<const f0r_param_double*>(param);
+  static_cast<Instance*>(instance)->correction->SetTag(TagOfAngleParameter(x));
+}
+
+void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
+  if (instance == nullptr || param == nullptr || param_index != kAngleParameter) return;
+  *static_cast<f0r_param_double*>(param) =
+      AngleParameterOfTag(static_cast<const Instance*>(instance)->correction->tag());
+}
+
+void f0r_update(f0r_instance_t instance, double /*time*/, const uint32_t* inframe, uint32_t* outframe) {
+  if (instance == nullptr || inframe == nullptr || outframe == nullptr) return;
+  Instance& self = *static_cast<Instance*>(instance);
+  self.correction->CorrectFrame(reinterpret_cast<const uint8_t*>(inframe), reinterpret_cast<uint8_t*>(outframe),
+                                self.height);
+}
+
+// A filter has one input; hosts that only call f0r_update2 get the same.
+void f0r_update2(f0r_instance_t instance, double time, const uint32_t* inframe1, const uint32_t* /*inframe2*/,
+                 const uint32_t* /*inframe3*/, uint32_t* outframe) {
+  f0r_update(instance, time, inframe1, outframe);
+}
+
+}  // extern "C"

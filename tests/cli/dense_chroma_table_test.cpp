@@ -1,0 +1,52 @@
+// The dense table against the per-pixel path, for every sample pair.
+#include "dense_chroma_table.h"
+
+#include <gtest/gtest.h>
+
+#include "chroma_mapping.h"
+#include "chroma_rotation.h"
+#include "slice_workers.h"
+
+namespace {
+
+struct TableCase {
+  int bits;
+  int32_t coarse, fine;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.bits << " bits, " << c.coarse << "/" << c.fine; }
+
+class DenseTableTest : public testing::TestWithParam<TableCase> {};
+
+TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
+  const TableCase& c = GetParam();
+  const ChromaMapping mapping(c.bits);
+  const CorrectionSetting setting = CorrectionSettingFromTracks(c.coarse, c.fine);
+  const uint32_t side = 1u << c.bits;
+  std::vector<uint32_t> want(std::size_t{side} * side);
+  for (uint32_t cb = 0; cb < side; ++cb) {
+    for (uint32_t cr = 0; cr < side; ++cr) {
+      const ChromaPair r = RotateChroma(mapping.ToYc(static_cast<uint16_t>(cb)), mapping.ToYc(static_cast<uint16_t>(cr)),
+                                        setting.angle);
+      want[DenseChromaTable::Index(cb, cr, c.bits)] = mapping.FromYc(r.cb) | uint32_t{mapping.FromYc(r.cr)} << 16;
+    }
+  }
+  SliceWorkers workers(3);  // rows shared out unevenly
+  for (const DirectStepKernel& kernel : DirectStepKernels()) {
+    const DenseChromaTable table(mapping, c.bits, setting, kernel, workers);
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const bool ok = table.entries()[k] == want[k] &&
+                      (c.bits != 8 || table.narrow_entries()[k] == ((want[k] & 0xFF) | (want[k] >> 16) << 8));
+      if (!ok && wrong++ == 0) first = k;
+    }
+    EXPECT_EQ(wrong, 0u) << kernel.name << ": first at cb " << (first >> c.bits) << ", cr " << (first & (side - 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DenseTableTest,
+                         testing::Values(TableCase{8, 12, 5}, TableCase{8, 90, 0}, TableCase{8, -180, -200},
+                                         TableCase{8, 0, 1}, TableCase{10, 12, 5}, TableCase{10, -45, 7},
+                                         TableCase{10, 180, 200}, TableCase{9, 33, 3}));
+
+}  // namespace

@@ -1,0 +1,106 @@
+// How the command treats the files it reads and replaces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_fixture.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const std::string kStream = "YUV4MPEG2 W2 H2\nFRAME\n" + std::string(6, '\x80');
+
+TEST_F(CliTest, InputThatIsAFolderIsNamedWithTheReason) {
+  std::filesystem::create_directory(Path("folder"));
+  const Result run = Run({"--quiet", Path("folder"), Path("out")});
+  EXPECT_EQ(run.status, 1);
+  const std::string named = "input '" + Path("folder");
+  EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
+  EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
+}
+
+#ifndef _WIN32
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST_F(CliTest, ReplacedFileKeepsItsPermissionBits) {
+  WriteFile("in", kStream);
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    WriteFile("out", "old");
+    ASSERT_EQ(chmod(Path("out").c_str(), mode), 0);
+    ASSERT_EQ(Run({"--quiet", Path("in"), Path("out")}).status, 0);
+    EXPECT_EQ(ModeOf(Path("out")), mode);
+    EXPECT_EQ(ReadFile("out"), kStream);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST_F(CliTest, ReplacedFileKeepsItsOwnerWhenRunAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  WriteFile("in", kStream);
+  WriteFile("out", "old");
+  ASSERT_EQ(chown(Path("out").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(Run({"--quiet", Path("in"), Path("out")}).status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST_F(CliTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
+  WriteFile("in", kStream);
+  std::filesystem::create_directory(Path("elsewhere"));
+  WriteFile("elsewhere/real", "old");
+  ASSERT_EQ(chmod(Path("elsewhere/real").c_str(), 0600), 0);
+  std::filesystem::create_symlink("elsewhere/real", Path("link"));     // relative, as ln -s makes them
+  std::filesystem::create_symlink(Path("link"), Path("link-to-link"));  // absolute, and a chain
+  for (const char* name : {"link", "link-to-link"}) {
+    WriteFile("elsewhere/real", "old");
+    ASSERT_EQ(Run({"--quiet", Path("in"), Path(name)}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(name))) << name;
+    EXPECT_EQ(ReadFile("elsewhere/real"), kStream) << name;
+    EXPECT_EQ(ModeOf(Path("elsewhere/real")), 0600u);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"elsewhere", "in", "link", "link-to-link"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("elsewhere")), {}), 1);
+}
+
+TEST_F(CliTest, DanglingSymbolicLinkCreatesTheFileItNames) {
+  WriteFile("in", kStream);
+  std::filesystem::create_symlink("made", Path("link"));
+  ASSERT_EQ(Run({"--quiet", Path("in"), Path("link")}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link")));
+  EXPECT_EQ(ReadFile("made"), kStream);
+}
+
+TEST_F(CliTest, LongestLegalOutputNameIsWritten) {
+  WriteFile("in", kStream);
+  for (const std::size_t length : {245, 255}) {
+    const std::string name(length, 'o');
+    const Result run = Run({"--quiet", Path("in"), Path(name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(name), kStream);
+  }
+}
+
+TEST_F(CliTest, FullDeviceNamesThePathTheReasonAndTheFrame) {
+  std::string in = "YUV4MPEG2 W256 H256 C444\n";
+  for (int f = 0; f < 3; ++f) in += "FRAME\n" + std::string(256 * 256 * 3, '\x80');
+  WriteFile("in", in);
+  const Result run = Run({"--quiet", Path("in"), "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write output '/dev/full' at "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+}
+#endif
+
+}  // namespace

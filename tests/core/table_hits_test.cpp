@@ -1,0 +1,139 @@
+// The SSE2 run of table hits against the plain one, checkasm style: both get
+// the same crafted rows and a copy of the same table, and must return the same
+// count and write the same pixels. The first difference prints its row.
+
+#include "table_hits.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#if defined(__SSE2__)
+#include "x86/table_hits_sse2.h"
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+
+constexpr int16_t kTag = 125;
+
+// Only the slots a row touches matter: one table serves every case, and each
+// case empties the slots it filled, so that 96 MiB are swept once per test.
+class SparseTable {
+ public:
+  SparseTable() : table_(std::make_unique<RotationCache>()) {
+    for (CacheEntry& slot : table_->slots) slot = CacheEntry{kEmptyTag, 0, 0};
+  }
+  const CacheEntry* slots() const { return table_->slots; }
+  CacheEntry& SlotOf(int16_t cb, int16_t cr) {
+    const uint32_t index =
+        CacheSlotIndex(static_cast<uint32_t>(cb + kCacheBias), static_cast<uint32_t>(cr + kCacheBias));
+    touched_.push_back(index);
+    return table_->slots[index];
+  }
+  static bool Inside(int16_t cb, int16_t cr) {
+    return cb >= -kCacheBias && cb < kCacheBias && cr >= -kCacheBias && cr < kCacheBias;
+  }
+  // Every in-range pair of the row hits, with an output made from its input.
+  void Fill(const std::vector<PIXEL_YC>& row) {
+    for (const PIXEL_YC& p : row) {
+      if (Inside(p.cb, p.cr)) {
+        SlotOf(p.cb, p.cr) = CacheEntry{kTag, static_cast<int16_t>(p.cr ^ 0x5A5), static_cast<int16_t>(p.cb + 7)};
+      }
+    }
+  }
+  void Empty() {
+    for (uint32_t index : touched_) table_->slots[index] = CacheEntry{kEmptyTag, 0, 0};
+    touched_.clear();
+  }
+
+ private:
+  std::unique_ptr<RotationCache> table_;
+  std::vector<uint32_t> touched_;
+};
+
+std::string Describe(const std::vector<PIXEL_YC>& row) {
+  std::ostringstream text;
+  for (const PIXEL_YC& p : row) text << "(" << p.cb << ", " << p.cr << ") ";
+  return text.str();
+}
+
+void ExpectSameRun(const std::vector<PIXEL_YC>& row, const SparseTable& table, const std::string& what) {
+  std::vector<PIXEL_YC> plain = row;
+  std::vector<PIXEL_YC> sse2 = row;
+  const auto count = static_cast<int32_t>(row.size());
+  const int32_t plain_done = RotateRunOfHitsPlain(plain.data(), count, table.slots(), kTag);
+  const int32_t sse2_done = RotateRunOfHitsSse2(sse2.data(), count, table.slots(), kTag);
+  ASSERT_EQ(sse2_done, plain_done) << what << ": row " << Describe(row);
+  for (size_t k = 0; k < row.size(); ++k) {
+    ASSERT_TRUE(plain[k].y == sse2[k].y && plain[k].cb == sse2[k].cb && plain[k].cr == sse2[k].cr)
+        << what << ": pixel " << k << " of row " << Describe(row);
+  }
+}
+
+// Two groups and a few left over, so a run can end inside, between and after groups.
+constexpr int32_t kRowLength = 2 * kHitGroup + 3;
+
+std::vector<PIXEL_YC> RowOfHits(std::mt19937& random) {
+  std::vector<PIXEL_YC> row(kRowLength);
+  for (PIXEL_YC& p : row) {
+    p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048),
+                 static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048)};
+  }
+  return row;
+}
+
+TEST(TableHitsTest, EdgeComponentsAtEveryPositionOfAGroup) {
+  std::mt19937 random(11);
+  SparseTable table;
+  const int16_t edges[] = {-2048, 2047, 2048, -2049, 0, INT16_MIN, INT16_MAX};
+  for (int16_t edge : edges) {
+    for (int on_cr = 0; on_cr < 2; ++on_cr) {
+      for (int32_t position = 0; position < kRowLength; ++position) {
+        std::vector<PIXEL_YC> row = RowOfHits(random);
+        (on_cr ? row[position].cr : row[position].cb) = edge;
+        table.Empty();
+        table.Fill(row);
+        std::ostringstream what;
+        what << (on_cr ? "cr " : "cb ") << edge << " at " << position;
+        ExpectSameRun(row, table, what.str());
+      }
+    }
+  }
+}
+
+TEST(TableHitsTest, ATagMismatchAtEveryPositionOfAGroup) {
+  std::mt19937 random(12);
+  SparseTable table;
+  for (int32_t position = 0; position < kRowLength; ++position) {
+    for (int16_t other_tag : {kEmptyTag, static_cast<int16_t>(kTag + 1), static_cast<int16_t>(-kTag)}) {
+      std::vector<PIXEL_YC> row = RowOfHits(random);
+      table.Empty();
+      table.Fill(row);
+      table.SlotOf(row[position].cb, row[position].cr).tag = other_tag;
+      ExpectSameRun(row, table, "tag " + std::to_string(other_tag) + " at " + std::to_string(position));
+    }
+  }
+}
+
+TEST(TableHitsTest, FirstAndLastSlotsAndShortRows) {
+  std::mt19937 random(13);
+  SparseTable table;
+  for (int32_t length = 0; length <= kRowLength; ++length) {
+    std::vector<PIXEL_YC> row = RowOfHits(random);
+    row.resize(static_cast<size_t>(length));
+    if (length > 0) row.front() = PIXEL_YC{1, -2048, -2048};
+    if (length > 1) row.back() = PIXEL_YC{2, 2047, 2047};
+    table.Empty();
+    table.Fill(row);
+    ExpectSameRun(row, table, "length " + std::to_string(length));
+  }
+}
+
+#endif  // __SSE2__
+
+}  // namespace

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# One real host loads the installed quenlor.so and corrects raw RGBA frames: its
+# output must equal the project's own RGBA path (rgba_reference) byte for byte.
+# Usage: hosts_test.sh ffmpeg|melt|gstreamer BUILD_DIR RGBA_REFERENCE PHOTO
+# Exits 77 (skipped) only when the host is not installed.
+set -uo pipefail
+host=$1 build=$2 reference=$3 photo=$4
+angle=0.53125  # 12.5 degrees
+
+skip() { echo "SKIP: $1 is not installed (bash scripts/setup.sh installs it)"; exit 77; }
+command -v ffmpeg >/dev/null || skip "ffmpeg"
+case $host in
+  ffmpeg) ;;
+  melt) command -v melt >/dev/null || skip "melt" ;;
+  gstreamer)
+    command -v gst-launch-1.0 >/dev/null || skip "gst-launch-1.0 (gstreamer1.0-tools)"
+    gst-inspect-1.0 rawvideoparse >/dev/null 2>&1 || skip "GStreamer's rawvideoparse (gstreamer1.0-plugins-bad)"
+    gst-inspect-1.0 frei0r >/dev/null 2>&1 || skip "GStreamer's frei0r plug-in (gstreamer1.0-plugins-bad)"
+    ;;
+  *) echo "unknown host $host" >&2; exit 2 ;;
+esac
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
+
+# The hosts find the plug-in where cmake --install puts it.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAILED: cmake --install"; exit 1; }
+export FREI0R_PATH=$work/prefix/lib/frei0r-1
+[ -f "$FREI0R_PATH/quenlor.so" ] || { echo "FAILED: no lib/frei0r-1/quenlor.so after cmake --install"; exit 1; }
+
+# Raw RGBA test pictures: the photograph cut to WxH, and a moving test pattern
+# whose alpha varies from pixel to pixel and frame to frame.
+photo_rgba() {
+  ffmpeg -v error -y -i "$photo" -vf "scale=$1:$2:force_original_aspect_ratio=increase,crop=$1:$2" \
+    -frames:v 1 -f rawvideo -pix_fmt rgba "$3"
+}
+pattern_rgba() {
+  ffmpeg -v error -y -f lavfi -i "testsrc2=s=$1x$2:r=25,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(7*X+3*Y+40*N,256)'" \
+    -frames:v "$3" -f rawvideo -pix_fmt rgba "$4"
+}
+
+# equals NAME W H IN OUT: OUT is IN through the project's own path, and changed.
+equals() {
+  local name=$1 w=$2 h=$3 in=$4 out=$5
+  if ! "$reference" "$angle" "$w" "$h" "$in" "$work/want.rgba"; then fail "$name: rgba_reference"; return; fi
+  if [ ! -s "$out" ]; then fail "$name: the host wrote nothing"; return; fi
+  if ! cmp -s "$work/want.rgba" "$out"; then
+    fail "$name: $host's output differs from the project's RGBA path in $(cmp -l "$work/want.rgba" "$out" 2>/dev/null | wc -l) bytes ($(stat -c %s "$out") against $(stat -c %s "$work/want.rgba") bytes)"
+    return
+  fi
+  cmp -s "$in" "$out" && { fail "$name: the output equals the input"; return; }
+  echo "ok: $name ($w x $h, $(($(stat -c %s "$out") / (w * h * 4))) frames) equals the project's RGBA path"
+}
+
+case $host in
+  ffmpeg)
+    # Widths that are a multiple of 16: ffmpeg's frei0r filter pads other rows.
+    run_ffmpeg() {
+      ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s "$1x$2" -i "$3" \
+        -vf "frei0r=filter_name=quenlor:filter_params=$angle" -f rawvideo -pix_fmt rgba "$4" || fail "ffmpeg on $3"
+    }
+    photo_rgba 640 360 "$work/photo.rgba"
+    run_ffmpeg 640 360 "$work/photo.rgba" "$work/photo-out.rgba"
+    equals "photograph" 640 360 "$work/photo.rgba" "$work/photo-out.rgba"
+    pattern_rgba 320 240 3 "$work/pattern.rgba"
+    run_ffmpeg 320 240 "$work/pattern.rgba" "$work/pattern-out.rgba"
+    equals "test pattern" 320 240 "$work/pattern.rgba" "$work/pattern-out.rgba"
+    ;;
+  melt)
+    # An odd-sized picture; a profile of its own size with square pixels lets
+    # MLT hand the bytes through unscaled. What the filter is given is what
+    # melt renders without it.
+    w=333 h=201
+    photo_rgba $w $h "$work/photo.rgba"
+    ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s ${w}x$h -i "$work/photo.rgba" "$work/photo.png"
+    cat >"$work/profile" <<PROFILE
+description=${w}x$h square pixels
+frame_rate_num=25
+frame_rate_den=1
+width=$w
+height=$h
+progressive=1
+sample_aspect_num=1
+sample_aspect_den=1
+display_aspect_num=$w
+display_aspect_den=$h
+colorspace=709
+PROFILE
+    render() {
+      melt -silent -profile "$work/profile" "$work/photo.png" out=2 "$@" \
+        -consumer "avformat:$work/melt.rgba" f=rawvideo pix_fmt=rgba >"$work/melt.log" 2>&1 || { cat "$work/melt.log"; fail "melt"; }
+    }
+    render && mv "$work/melt.rgba" "$work/given.rgba"
+    cmp -s "$work/photo.rgba" <(head -c $((w * h * 4)) "$work/given.rgba") || fail "melt changed the picture before any filter"
+    render -filter frei0r.quenlor angle=$angle
+    equals "odd-sized photograph" $w $h "$work/given.rgba" "$work/melt.rgba"
+    ;;
+  gstreamer)
+    export GST_REGISTRY=$work/registry.bin  # a registry of its own, made with FREI0R_PATH
+    run_gst() {
+      gst-launch-1.0 -q filesrc location="$3" ! rawvideoparse width="$1" height="$2" format=rgba framerate=25/1 \
+        ! frei0r-filter-quenlor angle=$angle ! filesink location="$4" || fail "gst-launch-1.0 on $3"
+    }
+    photo_rgba 333 201 "$work/photo.rgba"
+    run_gst 333 201 "$work/photo.rgba" "$work/photo-out.rgba"
+    equals "odd-sized photograph" 333 201 "$work/photo.rgba" "$work/photo-out.rgba"
+    pattern_rgba 161 97 2 "$work/pattern.rgba"
+    run_gst 161 97 "$work/pattern.rgba" "$work/pattern-out.rgba"
+    equals "odd-sized test pattern" 161 97 "$work/pattern.rgba" "$work/pattern-out.rgba"
+    ;;
+esac
+[ "$failed" -eq 0 ]

@@ -1,0 +1,122 @@
+#include "rgba_yc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "direct_step.h"
+
+namespace {
+
+constexpr int32_t kColours = 1 << 24;
+
+// Every colour once, as an RGBA row; alpha varies so that a mix-up shows.
+std::vector<uint8_t> EveryColour() {
+  std::vector<uint8_t> rgba(4 * static_cast<size_t>(kColours));
+  for (int32_t c = 0; c < kColours; ++c) {
+    rgba[4 * c] = static_cast<uint8_t>(c >> 16);
+    rgba[4 * c + 1] = static_cast<uint8_t>(c >> 8);
+    rgba[4 * c + 2] = static_cast<uint8_t>(c);
+    rgba[4 * c + 3] = static_cast<uint8_t>(c * 7 + 3);
+  }
+  return rgba;
+}
+
+Rgb RgbAt(const std::vector<uint8_t>& rgba, int32_t c) {
+  return Rgb{rgba[4 * c], rgba[4 * c + 1], rgba[4 * c + 2]};
+}
+
+TEST(RgbaYcTest, TheDefinitionGivesBackEveryColour) {
+  int64_t changed = 0;
+  for (int32_t c = 0; c < kColours; ++c) {
+    const Rgb in{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+    const Rgb out = RgbOfYc(YcOfRgb(in));
+    if (out.r != in.r || out.g != in.g || out.b != in.b) {
+      if (changed++ == 0) std::printf("first changed colour: %d %d %d\n", in.r, in.g, in.b);
+    }
+  }
+  EXPECT_EQ(changed, 0);
+}
+
+TEST(RgbaYcTest, TheFormsThisCpuRuns) {
+  ASSERT_GE(RgbaRowForms().size(), 1u);
+  EXPECT_STREQ(RgbaRowForms().front().name, "portable");
+  for (const RgbaRowForm& form : RgbaRowForms()) std::printf("RGBA row form: %s\n", form.name);
+}
+
+TEST(RgbaYcTest, KnownColours) {
+  struct Case { Rgb rgb; PIXEL_YC yc; };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},
+      {{255, 255, 255}, {4096, 0, 0}},
+      {{0, 0, 255}, {467, 2048, -333}},
+      {{255, 0, 0}, {1225, -691, 2048}},
+  };
+  for (const Case& c : cases) {
+    const PIXEL_YC got = YcOfRgb(c.rgb);
+    EXPECT_EQ(got.y, c.yc.y) << int(c.rgb.r) << ' ' << int(c.rgb.g) << ' ' << int(c.rgb.b);
+    EXPECT_EQ(got.cb, c.yc.cb) << int(c.rgb.r) << ' ' << int(c.rgb.g) << ' ' << int(c.rgb.b);
+    EXPECT_EQ(got.cr, c.yc.cr) << int(c.rgb.r) << ' ' << int(c.rgb.g) << ' ' << int(c.rgb.b);
+  }
+  // Beyond the colours' range the backward conversion clamps after rounding.
+  struct Clamped { PIXEL_YC yc; Rgb rgb; };
+  const Clamped clamped[] = {
+      {{4096, 2048, 2048}, {255, 120, 255}},
+      {{4096, -2048, -2048}, {76, 255, 29}},
+      {{0, 2048, 2048}, {179, 0, 226}},
+      {{0, -2048, -2048}, {0, 135, 0}},
+  };
+  for (const Clamped& c : clamped) {
+    const Rgb got = RgbOfYc(c.yc);
+    EXPECT_EQ(got.r, c.rgb.r) << c.yc.y << ' ' << c.yc.cb << ' ' << c.yc.cr;
+    EXPECT_EQ(got.g, c.rgb.g) << c.yc.y << ' ' << c.yc.cb << ' ' << c.yc.cr;
+    EXPECT_EQ(got.b, c.rgb.b) << c.yc.y << ' ' << c.yc.cb << ' ' << c.yc.cr;
+  }
+}
+
+TEST(RgbaYcTest, EveryForwardRowEqualsTheDefinitionForEveryColour) {
+  const std::vector<uint8_t> rgba = EveryColour();
+  for (const RgbaRowForm& form : RgbaRowForms()) {
+    std::vector<PIXEL_YC> yc(kColours);
+    form.to_yc(rgba.data(), yc.data(), kColours);
+    int64_t wrong = 0;
+    for (int32_t c = 0; c < kColours; ++c) {
+      const PIXEL_YC want = YcOfRgb(RgbAt(rgba, c));
+      if (yc[c].y != want.y || yc[c].cb != want.cb || yc[c].cr != want.cr) {
+        if (wrong++ == 0) std::printf("%s: first mismatch at colour %06x\n", form.name, c);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << form.name;
+  }
+}
+
+// The backward row against the definition on what a frame can bring it: every
+// colour's YC, turned by the core at a few settings, and an odd row length.
+TEST(RgbaYcTest, EveryBackwardRowEqualsTheDefinitionOnEveryColourTurned) {
+  const std::vector<uint8_t> rgba = EveryColour();
+  std::vector<PIXEL_YC> plain(kColours);
+  for (int32_t c = 0; c < kColours; ++c) plain[c] = YcOfRgb(RgbAt(rgba, c));
+  for (int16_t tag : {0, 125, -1999, 2000}) {
+    std::vector<PIXEL_YC> yc = plain;
+    // The fastest kernel gives exactly RotateChroma (the core's tests prove it).
+    if (tag != 0) FastestDirectStep().rotate_pixels(yc.data(), kColours, static_cast<float>(tag * 0.1));
+    std::vector<Rgb> want(kColours);
+    for (int32_t c = 0; c < kColours; ++c) want[c] = RgbOfYc(yc[c]);
+    for (const RgbaRowForm& form : RgbaRowForms()) {
+      std::vector<uint8_t> out(rgba.size());
+      form.to_rgba(yc.data(), rgba.data(), out.data(), kColours - 1);
+      int64_t wrong = 0;
+      for (int32_t c = 0; c < kColours - 1; ++c) {
+        if (out[4 * c] != want[c].r || out[4 * c + 1] != want[c].g || out[4 * c + 2] != want[c].b ||
+            out[4 * c + 3] != rgba[4 * c + 3]) {
+          if (wrong++ == 0) std::printf("%s, tag %d: first mismatch at colour %06x\n", form.name, tag, c);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << form.name << ", tag " << tag;
+      EXPECT_EQ(out.back(), 0) << form.name << ": the row ends where it was told to";
+    }
+  }
+}
+
+}  // namespace
