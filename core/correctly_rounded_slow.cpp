@@ -137,22 +137,26 @@ bool SinOrCosWithLimbs(double a, bool want_sin, int n, double* result) {
 
 }  // namespace
 
+// Should the precision ever run out undecided (the proof says it cannot in
+// the domain), the answer falls back to the fast stage's nearest double: one
+// ulp at worst, never a wild value.
 double SlowAtan2(double y, double x) {
-  double result = 0.0;
   // On an axis the answer is exact (0, pi/2 or pi rounded), as the fast stage gives it.
   if (y == 0 || x == 0) {
-    FastAtan2(y, x, &result);
-    return result;
+    double exact = 0.0;
+    FastAtan2(y, x, &exact);
+    return exact;
   }
+  double result = FastAtan2Value(y, x).hi;
   for (int n = kFirstLimbs; n <= fixed_point::kMaxLimbs; n += kLimbStep) {
     if (Atan2WithLimbs(y, x, n, &result)) return result;
   }
-  return result;  // not reached for the domain: the value is never a tie
+  return result;
 }
 
 double SlowSin(double a) {
-  double result = 0.0;
   if (a == 0) return a;
+  double result = FastSinValue(a).hi;
   for (int n = kFirstLimbs; n <= fixed_point::kMaxLimbs; n += kLimbStep) {
     if (SinOrCosWithLimbs(a, true, n, &result)) return result;
   }
@@ -160,7 +164,7 @@ double SlowSin(double a) {
 }
 
 double SlowCos(double a) {
-  double result = 0.0;
+  double result = FastCosValue(a).hi;
   for (int n = kFirstLimbs; n <= fixed_point::kMaxLimbs; n += kLimbStep) {
     if (SinOrCosWithLimbs(a, false, n, &result)) return result;
   }
