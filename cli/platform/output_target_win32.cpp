@@ -29,6 +29,8 @@ extern "C" void RemoveTemporaryAndEnd(int signal_number) {
 
 std::string FollowSymbolicLinks(const std::string& path) { return path; }
 
+bool NamesOpenDescriptor(const std::string&) { return false; }
+
 bool CanOpenForWriting(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 std::FILE* CreateExclusive(const std::string& path) {

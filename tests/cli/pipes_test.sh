@@ -44,6 +44,21 @@ make_stream() {
 }
 make_stream 256 256 20 >"$work/big.y4m"
 
+# An open descriptor's name is written through, never replaced: the bytes go
+# down the pipe, and `>>` keeps what the file held.
+seed=$(ls "$seeds"/*.y4m | head -n 1)
+"$@" --quiet "$seed" "$work/expected.y4m"
+"$@" --quiet "$seed" /dev/stdout | cmp -s - "$work/expected.y4m"; statuses="${PIPESTATUS[*]}"
+check "/dev/stdout into a pipe" "[ '$statuses' = '0 0' ]"
+"$@" --quiet "$seed" >(cat >"$work/substituted.y4m"); status=$?
+wait $!
+check "process substitution" "[ $status -eq 0 ] && cmp -s '$work/expected.y4m' '$work/substituted.y4m'"
+printf 'earlier\n' >"$work/appended"
+"$@" --quiet "$seed" /dev/stdout >>"$work/appended"; status=$?
+check "/dev/stdout >> file keeps the earlier content" \
+  "[ $status -eq 0 ] && cmp -s '$work/appended' <(printf 'earlier\n'; cat '$work/expected.y4m')"
+check "no temporary file beside the outputs" "! ls -A '$work' | grep -q '^\.quenlor-'"
+
 # A run killed while it reads a slow pipe removes its temporary file and ends
 # by the same signal. env resets the dispositions a background job inherits.
 mkdir "$work/signals"
