@@ -104,6 +104,18 @@ else
   check "a header alone takes no frame buffers" "cmp -s '$work/header-only.y4m' '$work/header-only-out.y4m'"
 fi
 
+# Fewer threads than asked, where the system will not make more: the same
+# bytes, and nothing left beside them.
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+  echo "skipped: threads refused by the address-space limit (the sanitizers reserve address space of their own)"
+else
+  mkdir "$work/threads"
+  (ulimit -v 1000000; "$@" --quiet --threads 256 "$work/big.y4m" "$work/threads/out.y4m"); status=$?
+  "$@" --quiet --threads 1 "$work/big.y4m" "$work/threads-expected.y4m"
+  check "threads refused: the run goes on with fewer" \
+    "[ $status -eq 0 ] && cmp -s '$work/threads-expected.y4m' '$work/threads/out.y4m' && [ \"\$(ls -A '$work/threads')\" = out.y4m ]"
+fi
+
 # On a terminal, a message after the progress line starts a line of its own.
 if command -v script >/dev/null; then
   command_line=$(printf '%q ' "$@")
@@ -136,6 +148,18 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
   check "a user's own file is replaced and keeps its mode and owner" \
     "cmp -s '$shared/in.y4m' '$shared/own' && [ \"\$(stat -c '%a %u' '$shared/own')\" = '600 65534' ]"
   check "no temporary file left" "[ \"\$(ls -A '$shared' | sort | tr '\n' ' ')\" = 'in.y4m own read-only roots ' ]"
+  # No thread at all beyond the first (a user at the process limit): the
+  # slices and the writing are done by the one thread there is.
+  if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+    echo "skipped: a run with no thread to spare (the leak checker needs a thread of its own)"
+  else
+    cp "$work/big.y4m" "$shared/big.y4m"
+    printf old >"$shared/own"
+    as_nobody bash -c 'ulimit -u 1; exec "$@"' - "$@" --quiet --threads 8 "$shared/big.y4m" "$shared/own"; status=$?
+    check "no thread to spare: the same bytes, nothing left beside them" \
+      "[ $status -eq 0 ] && cmp -s '$work/threads-expected.y4m' '$shared/own' &&
+       [ \"\$(ls -A '$shared' | sort | tr '\n' ' ')\" = 'big.y4m in.y4m own read-only roots ' ]"
+  fi
 else
   echo "skipped: replacing files as another user (needs root, setpriv and a build that user can run)"
 fi
