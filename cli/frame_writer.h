@@ -37,6 +37,7 @@ class FrameWriter {
   };
   void WaitFor(std::unique_lock<std::mutex>& lock, std::size_t unwritten);
   void Loop();
+  std::string WriteOne(const Job& job) const;  // the failure's message, or empty
 
   const NamedStream& out_;
   const std::size_t queued_;
@@ -45,5 +46,5 @@ class FrameWriter {
   std::deque<Job> jobs_;  // the front one is being written
   bool stopping_ = false;
   std::string error_;  // the first failure, as its message
-  std::thread thread_;
+  std::thread thread_;  // none where the system would not make one
 };

@@ -33,15 +33,29 @@ OutputFile::OutputFile(const std::string& path) {
     stream_.file = stdout;
     return;
   }
-  target_ = FollowSymbolicLinks(path);
+  // An open descriptor's name (/dev/stdout, >(...)) is written through: its
+  // file is the caller's, and `>> file` asks for the stream after what is there.
+  if (NamesOpenDescriptor(path)) {
+    OpenInPlace(path, "ab");
+    return;
+  }
+  // The kernel follows the links: what the path names decides, and a loop or
+  // a folder that is not one is said, not taken for a file that is not there.
   std::error_code error;
-  const auto status = std::filesystem::status(target_, error);
+  const auto status = std::filesystem::status(path, error);
+  if (error && error != std::errc::no_such_file_or_directory) {
+    throw DataError("cannot open " + stream_.name + ": " + error.message());
+  }
   const bool exists = std::filesystem::exists(status);
   // A device or pipe (/dev/null, a FIFO) is written directly: renaming over
   // it would replace the device itself.
   if (exists && !std::filesystem::is_regular_file(status)) {
-    stream_.file = std::fopen(path.c_str(), "wb");
-    if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
+    OpenInPlace(path, "wb");
+    return;
+  }
+  target_ = FollowSymbolicLinks(path);
+  if (NamesOpenDescriptor(target_)) {
+    OpenInPlace(path, "ab");
     return;
   }
   // Renaming needs only the folder's permission; replacing a file needs the
@@ -66,6 +80,11 @@ OutputFile::OutputFile(const std::string& path) {
     Discard();
     throw DataError("cannot keep the permissions of " + stream_.name + ": " + reason);
   }
+}
+
+void OutputFile::OpenInPlace(const std::string& path, const char* mode) {
+  stream_.file = std::fopen(path.c_str(), mode);
+  if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
 }
 
 OutputFile::~OutputFile() {

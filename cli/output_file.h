@@ -11,7 +11,8 @@
 // half-written file under the target name, nor the temporary file. A replaced
 // file keeps its permission bits (and owner and group where allowed); one this
 // user could not open for writing is refused. "-" is standard output, and an
-// existing device or pipe is written as it is: neither can be taken back.
+// existing device or pipe is written as it is: neither can be taken back. So
+// is an open descriptor's name (/dev/stdout, /dev/fd/N), appended to.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);  // throws DataError
@@ -24,6 +25,7 @@ class OutputFile {
 
  private:
   void Discard();
+  void OpenInPlace(const std::string& path, const char* mode);  // throws DataError
 
   std::string target_;     // the file replaced: the path with its links followed
   std::string temporary_;  // empty when written in place

@@ -1,7 +1,19 @@
 #include "slice_workers.h"
 
+#include <system_error>
+
 SliceWorkers::SliceWorkers(int threads) {
-  for (int k = 1; k < threads; ++k) helpers_.emplace_back([this, k] { Help(k); });
+  // Room for all first, so that no joinable thread is lost to a failed growth.
+  helpers_.reserve(threads > 1 ? static_cast<std::size_t>(threads - 1) : 0);
+  for (int k = 1; k < threads; ++k) {
+    // The system may give fewer threads than asked (limits, memory): the
+    // slices come out the same with fewer hands.
+    try {
+      helpers_.emplace_back([this, k] { Help(k); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 SliceWorkers::~SliceWorkers() {

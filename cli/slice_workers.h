@@ -11,7 +11,7 @@
 // frame's work is spread over the cores without a thread made per frame.
 class SliceWorkers {
  public:
-  explicit SliceWorkers(int threads);  // at least 1; threads - 1 helpers
+  explicit SliceWorkers(int threads);  // at least 1; up to threads - 1 helpers
   ~SliceWorkers();
   SliceWorkers(const SliceWorkers&) = delete;
   SliceWorkers& operator=(const SliceWorkers&) = delete;

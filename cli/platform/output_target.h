@@ -10,6 +10,10 @@
 // names the file it would create); the path itself where there are none.
 std::string FollowSymbolicLinks(const std::string& path);
 
+// Whether the path is the name of a descriptor already open in some process
+// (/dev/stdout, /dev/fd/N, /proc/PID/fd/N): its link text is no path to follow.
+bool NamesOpenDescriptor(const std::string& path);
+
 // Whether this user could open the existing file for writing.
 bool CanOpenForWriting(const std::string& path);
 

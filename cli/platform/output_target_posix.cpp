@@ -34,9 +34,22 @@ sigset_t InterruptSet() {
 
 }  // namespace
 
+bool NamesOpenDescriptor(const std::string& path) {
+  if (path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr") return true;
+  const auto starts = [&](const std::string& prefix) { return path.compare(0, prefix.size(), prefix) == 0; };
+  if (starts("/dev/fd/")) return true;
+  if (!starts("/proc/")) return false;
+  const std::size_t slash = path.find('/', 6);
+  if (slash == std::string::npos || path.compare(slash, 4, "/fd/") != 0) return false;
+  const std::string process = path.substr(6, slash - 6);
+  return process == "self" || process == "thread-self" ||
+         (!process.empty() && process.find_first_not_of("0123456789") == std::string::npos);
+}
+
 std::string FollowSymbolicLinks(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
+    if (NamesOpenDescriptor(current)) return current;  // its link text ("pipe:[N]") names no file
     char target[PATH_MAX + 1];
     const ssize_t n = readlink(current.c_str(), target, PATH_MAX);
     if (n < 0) return current;  // not a link (or not there): this is the file

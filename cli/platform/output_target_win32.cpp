@@ -4,21 +4,24 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Ctrl-C and Ctrl-Break come on a thread of their own; the file must be
-// closed before Windows lets it be removed.
+// Ctrl-C and Ctrl-Break come on a thread of their own, so what it reads is
+// atomic. Windows removes only a closed file; the handler closes the
+// descriptor alone, as the writer thread may be inside fwrite on the FILE.
 char g_temporary[4096];
-std::FILE* volatile g_file = nullptr;
-volatile std::sig_atomic_t g_armed = 0;
+std::atomic<std::FILE*> g_file{nullptr};
+std::atomic<bool> g_armed{false};
 
 extern "C" void RemoveTemporaryAndEnd(int signal_number) {
-  if (g_armed) {
-    if (g_file != nullptr) std::fclose(g_file);
+  if (g_armed.load()) {
+    std::FILE* const file = g_file.load();
+    if (file != nullptr) _close(_fileno(file));
     std::remove(g_temporary);
   }
   std::signal(signal_number, SIG_DFL);
@@ -28,6 +31,8 @@ extern "C" void RemoveTemporaryAndEnd(int signal_number) {
 }  // namespace
 
 std::string FollowSymbolicLinks(const std::string& path) { return path; }
+
+bool NamesOpenDescriptor(const std::string&) { return false; }
 
 bool CanOpenForWriting(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
@@ -56,9 +61,9 @@ InterruptsHeld::InterruptsHeld() {}
 InterruptsHeld::~InterruptsHeld() {}
 
 void RemoveOnInterrupt(const char* temporary, std::FILE* file) {
-  g_armed = 0;
+  g_armed.store(false);
   if (temporary == nullptr || std::strlen(temporary) >= sizeof g_temporary) return;
   std::strcpy(g_temporary, temporary);
-  g_file = file;
-  g_armed = 1;
+  g_file.store(file);
+  g_armed.store(true);
 }

@@ -82,6 +82,18 @@ TEST_F(CliTest, DanglingSymbolicLinkCreatesTheFileItNames) {
   EXPECT_EQ(ReadFile("made"), kStream);
 }
 
+TEST_F(CliTest, SymbolicLinkLoopIsRefusedWithTheReason) {
+  WriteFile("in", kStream);
+  std::filesystem::create_symlink("b", Path("a"));
+  std::filesystem::create_symlink("a", Path("b"));
+  const Result run = Run({"--quiet", Path("in"), Path("a")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: cannot open output '" + Path("a") + "': Too many levels of symbolic links\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("a")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("b")));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a", "b", "in"}));
+}
+
 TEST_F(CliTest, LongestLegalOutputNameIsWritten) {
   WriteFile("in", kStream);
   for (const std::size_t length : {245, 255}) {

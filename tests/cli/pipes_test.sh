@@ -44,6 +44,21 @@ make_stream() {
 }
 make_stream 256 256 20 >"$work/big.y4m"
 
+# An open descriptor's name is written through, never replaced: the bytes go
+# down the pipe, and `>>` keeps what the file held.
+seed=$(ls "$seeds"/*.y4m | head -n 1)
+"$@" --quiet "$seed" "$work/expected.y4m"
+"$@" --quiet "$seed" /dev/stdout | cmp -s - "$work/expected.y4m"; statuses="${PIPESTATUS[*]}"
+check "/dev/stdout into a pipe" "[ '$statuses' = '0 0' ]"
+"$@" --quiet "$seed" >(cat >"$work/substituted.y4m"); status=$?
+wait $!
+check "process substitution" "[ $status -eq 0 ] && cmp -s '$work/expected.y4m' '$work/substituted.y4m'"
+printf 'earlier\n' >"$work/appended"
+"$@" --quiet "$seed" /dev/stdout >>"$work/appended"; status=$?
+check "/dev/stdout >> file keeps the earlier content" \
+  "[ $status -eq 0 ] && cmp -s '$work/appended' <(printf 'earlier\n'; cat '$work/expected.y4m')"
+check "no temporary file beside the outputs" "! ls -A '$work' | grep -q '^\.quenlor-'"
+
 # A run killed while it reads a slow pipe removes its temporary file and ends
 # by the same signal. env resets the dispositions a background job inherits.
 mkdir "$work/signals"
@@ -89,6 +104,18 @@ else
   check "a header alone takes no frame buffers" "cmp -s '$work/header-only.y4m' '$work/header-only-out.y4m'"
 fi
 
+# Fewer threads than asked, where the system will not make more: the same
+# bytes, and nothing left beside them.
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+  echo "skipped: threads refused by the address-space limit (the sanitizers reserve address space of their own)"
+else
+  mkdir "$work/threads"
+  (ulimit -v 1000000; "$@" --quiet --threads 256 "$work/big.y4m" "$work/threads/out.y4m"); status=$?
+  "$@" --quiet --threads 1 "$work/big.y4m" "$work/threads-expected.y4m"
+  check "threads refused: the run goes on with fewer" \
+    "[ $status -eq 0 ] && cmp -s '$work/threads-expected.y4m' '$work/threads/out.y4m' && [ \"\$(ls -A '$work/threads')\" = out.y4m ]"
+fi
+
 # On a terminal, a message after the progress line starts a line of its own.
 if command -v script >/dev/null; then
   command_line=$(printf '%q ' "$@")
@@ -121,6 +148,18 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
   check "a user's own file is replaced and keeps its mode and owner" \
     "cmp -s '$shared/in.y4m' '$shared/own' && [ \"\$(stat -c '%a %u' '$shared/own')\" = '600 65534' ]"
   check "no temporary file left" "[ \"\$(ls -A '$shared' | sort | tr '\n' ' ')\" = 'in.y4m own read-only roots ' ]"
+  # No thread at all beyond the first (a user at the process limit): the
+  # slices and the writing are done by the one thread there is.
+  if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+    echo "skipped: a run with no thread to spare (the leak checker needs a thread of its own)"
+  else
+    cp "$work/big.y4m" "$shared/big.y4m"
+    printf old >"$shared/own"
+    as_nobody bash -c 'ulimit -u 1; exec "$@"' - "$@" --quiet --threads 8 "$shared/big.y4m" "$shared/own"; status=$?
+    check "no thread to spare: the same bytes, nothing left beside them" \
+      "[ $status -eq 0 ] && cmp -s '$work/threads-expected.y4m' '$shared/own' &&
+       [ \"\$(ls -A '$shared' | sort | tr '\n' ' ')\" = 'big.y4m in.y4m own read-only roots ' ]"
+  fi
 else
   echo "skipped: replacing files as another user (needs root, setpriv and a build that user can run)"
 fi
