@@ -51,6 +51,7 @@ RgbaCorrection::RgbaCorrection(int32_t width, const DirectStepKernel& kernel, Ta
                                TableMemory memo_memory, std::unique_ptr<PIXEL_YC[]> yc,
                                std::unique_ptr<uint32_t[]> misses)
     : width_(width),
+      rows_(RgbaRowFormFor(kernel)),
       rotator_(kernel, table_memory),
       memo_(memo_memory),
       yc_(std::move(yc)),
@@ -82,9 +83,9 @@ void RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t heigh
 
 // The whole path on n pixels in a row: to YC, through the rotator, back.
 void RgbaCorrection::CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n) {
-  RgbaRowToYc(in, yc_.get(), n);
+  rows_.to_yc(in, yc_.get(), n);
   rotator_.RotateFrameChroma(YcFrameView{yc_.get(), n, 1, n});
-  YcRowToRgba(yc_.get(), in, out, n);
+  rows_.to_rgba(yc_.get(), in, out, n);
 }
 
 // Hits are written at once. Misses are gathered, a run of one colour once (a

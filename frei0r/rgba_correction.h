@@ -6,6 +6,7 @@
 #include "chroma_rotator.h"
 #include "colour_memo.h"
 #include "pixel_yc.h"
+#include "rgba_yc.h"
 #include "platform/table_memory.h"
 
 // The correction on frames of RGBA8888 bytes: each colour to the core's PIXEL_YC
@@ -39,6 +40,7 @@ class RgbaCorrection {
   void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n);
 
   int32_t width_;
+  const RgbaRowForm& rows_;  // follows the kernel, so QUENLOR_CPU reaches the whole path
   ChromaRotator rotator_;
   ColourMemo memo_;
   std::unique_ptr<PIXEL_YC[]> yc_;        // one row

@@ -1,6 +1,7 @@
 #include "rgba_yc.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "rgba_yc_rows.h"
 
@@ -61,14 +62,11 @@ std::size_t FormsThisCpuRuns() {
   return 1;
 }
 const std::span<const RgbaRowForm> g_forms{kForms, FormsThisCpuRuns()};
-const RgbaRowForm& g_fastest = g_forms.back();
 
 }  // namespace
 
 std::span<const RgbaRowForm> RgbaRowForms() { return g_forms; }
 
-void RgbaRowToYc(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { g_fastest.to_yc(rgba, yc, n); }
-
-void YcRowToRgba(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n) {
-  g_fastest.to_rgba(yc, alpha_from, rgba, n);
+const RgbaRowForm& RgbaRowFormFor(const DirectStepKernel& kernel) {
+  return std::string_view(kernel.name) == "avx2" ? g_forms.back() : g_forms.front();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "direct_step.h"
 #include "pixel_yc.h"
 
 // The effect's own bridge between the hosts' 8-bit RGB and the core's PIXEL_YC:
@@ -23,16 +24,20 @@ PIXEL_YC YcOfRgb(Rgb c);
 Rgb RgbOfYc(PIXEL_YC p);
 
 // Whole rows of RGBA8888 bytes (R, G, B, A in memory order), the fast forms.
-// They give exactly what the two functions above give, pixel by pixel.
-void RgbaRowToYc(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
-// Alpha is copied from alpha_from, the frame the row came from.
-void YcRowToRgba(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
-
-// Each form of those two this CPU runs, the portable one first; the two above
-// use the last. For the tests, which hold every one to the definition.
+// Each gives exactly what the two functions above give, pixel by pixel; to_rgba
+// copies alpha from alpha_from, the frame the row came from.
 struct RgbaRowForm {
   const char* name;
   void (*to_yc)(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
   void (*to_rgba)(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
 };
+
+// Each form this CPU runs, the portable one first. For the tests, which hold
+// every one to the definition.
 std::span<const RgbaRowForm> RgbaRowForms();
+
+// The form to pair with a direct-step kernel: a kernel forced to a narrower
+// instruction set (QUENLOR_CPU) gets the portable rows, so that the whole
+// path runs on what was asked for; the avx2 kernel gets AVX2 rows where the
+// CPU has them.
+const RgbaRowForm& RgbaRowFormFor(const DirectStepKernel& kernel);

@@ -1,5 +1,5 @@
 #pragma once
-// The row loops behind RgbaRowToYc and YcRowToRgba, written so that the compiler
+// The row loops behind the RGBA row forms (rgba_yc.h), written so that the compiler
 // can run them several pixels at a time; included once per instruction set, so
 // everything here stays private to the including file.
 

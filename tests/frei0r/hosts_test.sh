@@ -88,9 +88,22 @@ display_aspect_num=$w
 display_aspect_den=$h
 colorspace=709
 PROFILE
+    # melt itself races under load: its avformat consumer can stop before the
+    # first frame, and melt then exits 0 or waits forever, having written
+    # nothing. Only such an empty render is tried again, a few times, each
+    # bounded in time (one takes well under a second); any bytes written,
+    # right or wrong, are judged as they are.
     render() {
-      melt -silent -profile "$work/profile" "$work/photo.png" out=2 "$@" \
-        -consumer "avformat:$work/melt.rgba" f=rawvideo pix_fmt=rgba >"$work/melt.log" 2>&1 || { cat "$work/melt.log"; fail "melt"; }
+      local try status
+      for try in 1 2 3 4 5; do
+        timeout 20 melt -silent -profile "$work/profile" "$work/photo.png" out=2 "$@" \
+          -consumer "avformat:$work/melt.rgba" f=rawvideo pix_fmt=rgba >"$work/melt.log" 2>&1 </dev/null
+        status=$?
+        [ -s "$work/melt.rgba" ] && break
+        [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || break
+      done
+      [ "$status" -eq 0 ] || { cat "$work/melt.log"; fail "melt (status $status)"; return 1; }
+      [ -s "$work/melt.rgba" ]
     }
     render && mv "$work/melt.rgba" "$work/given.rgba"
     cmp -s "$work/photo.rgba" <(head -c $((w * h * 4)) "$work/given.rgba") || fail "melt changed the picture before any filter"

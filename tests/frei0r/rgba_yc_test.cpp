@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "direct_step.h"
@@ -43,6 +44,14 @@ TEST(RgbaYcTest, TheFormsThisCpuRuns) {
   ASSERT_GE(RgbaRowForms().size(), 1u);
   EXPECT_STREQ(RgbaRowForms().front().name, "portable");
   for (const RgbaRowForm& form : RgbaRowForms()) std::printf("RGBA row form: %s\n", form.name);
+}
+
+// A kernel forced narrower (QUENLOR_CPU=reference, sse2) must not run AVX2 rows.
+TEST(RgbaYcTest, TheRowsFollowTheKernel) {
+  for (const DirectStepKernel& kernel : DirectStepKernels()) {
+    const bool avx2 = std::string_view(kernel.name) == "avx2";
+    EXPECT_STREQ(RgbaRowFormFor(kernel).name, avx2 ? RgbaRowForms().back().name : "portable") << kernel.name;
+  }
 }
 
 TEST(RgbaYcTest, KnownColours) {
