@@ -14,6 +14,7 @@
 #include "direct_step.h"
 #include "platform/table_memory.h"
 #include "rotation_cache.h"
+#include "rotation_steps.h"
 
 #if defined(QUENLOR_BENCH_FFMPEG)
 #include "ffmpeg_hue.h"
@@ -32,25 +33,14 @@ struct Workspace {
 
 // RotateChroma's steps over the C library's functions (not correctly rounded).
 void RotatePixelsLibm(PIXEL_YC* pixels, int32_t n, float angle) {
+  // Lambdas, so the C library's overloads for double are the ones taken.
+  auto atan2 = [](double y, double x) { return std::atan2(y, x); };
+  auto sin = [](double x) { return std::sin(x); };
+  auto cos = [](double x) { return std::cos(x); };
   for (int32_t j = 0; j < n; ++j) {
-    const double b = pixels[j].cb;
-    const double c = pixels[j].cr;
-    const auto r = static_cast<int32_t>(std::sqrt(b * b + c * c));
-    if (!(r > 0)) continue;
-    double d = std::atan2(b, c) * 180.0;
-    d = d * kInvPi;
-    d = d - static_cast<double>(angle);
-    if (d > 360.0) {
-      d = d + -360.0;
-    } else if (d < 0.0) {
-      d = d + 360.0;
-    }
-    double a = d * kPi;
-    a = a * kInv180;
-    const auto u = static_cast<int32_t>(r * std::sin(a));
-    const auto v = static_cast<int32_t>(r * std::cos(a));
-    pixels[j].cb = static_cast<int16_t>(u > INT16_MAX ? INT16_MAX : u < INT16_MIN ? INT16_MIN : u);
-    pixels[j].cr = static_cast<int16_t>(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
+    const ChromaPair out = RotateChromaWith(pixels[j].cb, pixels[j].cr, angle, atan2, sin, cos);
+    pixels[j].cb = out.cb;
+    pixels[j].cr = out.cr;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "chroma_rotation.h"
 #include "correctly_rounded_trig.h"
+#include "rotation_steps.h"
 
 struct RotationArguments {
   double b, c;  // atan2(b, c)
@@ -18,25 +19,10 @@ struct RotationArguments {
 };
 
 inline RotationArguments ArgumentsOf(int16_t cb, int16_t cr, float angle) {
-  RotationArguments x{};
-  x.b = cb;
-  x.c = cr;
-  const auto r = static_cast<int32_t>(std::sqrt(x.b * x.b + x.c * x.c));
-  x.has_length = r > 0;
-  if (!x.has_length) return x;
-  double d = correctly_rounded::Atan2(x.b, x.c) * 180.0;
-  d = d * kInvPi;
-  d = d - static_cast<double>(angle);
-  if (d > 360.0) {
-    d = d + -360.0;
-  } else if (d < 0.0) {
-    d = d + 360.0;
-  }
-  x.a = d * kPi;
-  x.a = x.a * kInv180;
-  x.u = r * correctly_rounded::Sin(x.a);
-  x.v = r * correctly_rounded::Cos(x.a);
-  return x;
+  const RotationSteps steps = RotationStepsWith(cb, cr, angle, correctly_rounded::Atan2, correctly_rounded::Sin,
+                                                correctly_rounded::Cos);
+  return RotationArguments{static_cast<double>(cb), static_cast<double>(cr), steps.a, steps.u, steps.v,
+                           steps.has_length};
 }
 
 // Within eps of a whole number: where the last bit can move the truncation.

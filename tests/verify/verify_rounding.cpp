@@ -21,6 +21,7 @@
 #include "correction_setting.h"
 #include "correctly_rounded_trig.h"
 #include "mpfr_oracle.h"
+#include "rotation_steps.h"
 
 namespace {
 
@@ -101,30 +102,13 @@ void CheckAllAtan2Pairs(int threads, int rows) {
   Report("atan2, int16 pairs", c);
 }
 
-// The rotation's steps with the three functions given.
+// The rotation's steps with the three functions given; a_out gets sin's argument.
 template <class Atan2, class Sin, class Cos>
 ChromaPair Chain(int16_t cb, int16_t cr, float angle, Atan2 atan2, Sin sin, Cos cos, double* a_out) {
-  const double b = cb, c = cr;
-  const auto r = static_cast<int32_t>(std::sqrt(b * b + c * c));
-  if (!(r > 0)) return ChromaPair{cb, cr};
-  double d = atan2(b, c) * 180.0;
-  d = d * kInvPi;
-  d = d - static_cast<double>(angle);
-  if (d > 360.0) {
-    d = d + -360.0;
-  } else if (d < 0.0) {
-    d = d + 360.0;
-  }
-  double a = d * kPi;
-  a = a * kInv180;
-  *a_out = a;
-  const double u = r * sin(a);
-  const double v = r * cos(a);
-  auto narrow = [](double w) {
-    const auto i = static_cast<int32_t>(w);
-    return static_cast<int16_t>(i > INT16_MAX ? INT16_MAX : i < INT16_MIN ? INT16_MIN : i);
-  };
-  return ChromaPair{narrow(u), narrow(v)};
+  const RotationSteps steps = RotationStepsWith(cb, cr, angle, atan2, sin, cos);
+  *a_out = steps.a;
+  if (!steps.has_length) return ChromaPair{cb, cr};
+  return ChromaPair{TruncateToInt16(steps.u), TruncateToInt16(steps.v)};
 }
 
 void CheckGrid(int threads, int16_t tag) {
