@@ -2,7 +2,7 @@
 """Turns the benchmark JSON of the native and the 32-bit build into the table
 of ratios against their targets, and a chart of ns per pixel per path.
 
-    report.py NATIVE_JSON [WIN32_JSON] --chart PNG [--grid-diff N] [--machine TEXT]
+    report.py NATIVE_JSON [WIN32_JSON] --chart PNG [--machine TEXT]
 """
 import argparse
 import json
@@ -138,7 +138,6 @@ def main():
     parser.add_argument("native")
     parser.add_argument("win32", nargs="?")
     parser.add_argument("--chart")
-    parser.add_argument("--grid-diff")
     parser.add_argument("--machine", default="")
     args = parser.parse_args()
     builds = [("native x86-64", load(args.native))]
@@ -148,9 +147,6 @@ def main():
         print(args.machine)
     for name, t in builds:
         print_table(name, t)
-    if args.grid_diff is not None:
-        print(f"\ncomponents in which the Linux and Windows builds differ over the in-range grid at tags "
-              f"0, 1, 125, -1234, 2000, -2000 (201,326,592 components): {args.grid_diff}")
     if args.chart:
         chart(builds, args.chart)
         print(f"\nchart: {args.chart}")

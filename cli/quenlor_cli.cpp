@@ -89,15 +89,12 @@ int RunQuenlor(const std::vector<std::string>& args) {
   std::optional<Progress> progress;
   try {
     return Run(command.options, progress);
-  } catch (const DataError& error) {
-    if (progress) progress->EndLine();
-    std::fprintf(stderr, "quenlor: %s\n", error.what());
   } catch (const std::bad_alloc&) {
     if (progress) progress->EndLine();
     std::fprintf(stderr, "quenlor: not enough memory for a frame of this size\n");
   } catch (const std::exception& error) {
-    // Anything else the library throws still ends with one line, and the
-    // output's temporary file gone, rather than an abort.
+    // Bad input or output (DataError), and anything else the library throws:
+    // one line, and the output's temporary file gone, rather than an abort.
     if (progress) progress->EndLine();
     std::fprintf(stderr, "quenlor: %s\n", error.what());
   }

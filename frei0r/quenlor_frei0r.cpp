@@ -8,7 +8,9 @@ extern "C" {
 #include <frei0r.h>
 }
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "angle_parameter.h"
 #include "direct_step.h"

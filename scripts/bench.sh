@@ -26,17 +26,13 @@ echo "== native benchmarks"
 # Each case runs ten repetitions and the fastest counts (bench/quenlor_bench.cpp);
 # interleaved, so that a noisy spell of the machine does not spoil one case.
 build/bench/bench/quenlor_bench "$data" --benchmark_enable_random_interleaving=true --benchmark_out="$out/native.json" --benchmark_out_format=json
-build/bench/bench/grid_dump "$out/grid-native.bin"
 
 echo "== 32-bit build under Wine"
 source scripts/wine-prefix.sh
 scripts/wine-run.sh build/bench-win32/bench/quenlor_bench.exe "$data" --benchmark_out="$out/win32.json"
-scripts/wine-run.sh build/bench-win32/bench/grid_dump.exe "$out/grid-win32.bin"
-grid_diff=$( (cmp -l "$out/grid-native.bin" "$out/grid-win32.bin" || true) | awk '{ print int(($1 - 1) / 2) }' | uniq | wc -l)
-rm -f "$out/grid-native.bin" "$out/grid-win32.bin"
 
 machine="machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(grep -o -w avx2 /proc/cpuinfo | head -1 || echo no-avx2)"
 python3 bench/report.py "$out/native.json" "$out/win32.json" --chart docs/performance-chart.png \
-  --grid-diff "$grid_diff" --machine "$machine"
+  --machine "$machine"
 bash scripts/bench-frei0r.sh
 bash scripts/bench-command.sh  # the quenlor command against ffmpeg -vf hue and a plain copy, whole process

@@ -60,7 +60,7 @@ std::string FollowSymbolicLinks(const std::string& path) {
     }
     current = next;
   }
-  return current;  // a loop: opening it will say so
+  return current;  // a loop, which the caller's status() has refused already
 }
 
 bool CanOpenForWriting(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
