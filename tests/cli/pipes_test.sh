@@ -117,15 +117,24 @@ else
 fi
 
 # On a terminal, a message after the progress line starts a line of its own.
-if command -v script >/dev/null; then
+# script runs its command with $SHELL, which may be a shell whose printf knows
+# no \x escapes, so the pipeline is handed to bash by name; and a machine may
+# have no pseudo-terminal to give at all.
+if command -v script >/dev/null &&
+   [ "$(SHELL=$BASH script -qec 'test -t 2 && echo terminal' /dev/null </dev/null 2>/dev/null | tr -d '\r')" = terminal ]; then
+  printf '%s\n' '#!/usr/bin/env bash' \
+    "frame() { printf 'FRAME\\n\\x80\\x80\\x80\\x80\\x80\\x80'; }" \
+    "printf 'YUV4MPEG2 W2 H2\\n'" \
+    'for _ in 1 2 3 4 5 6; do frame; sleep 0.3; done' \
+    "printf 'FRAME\\n\\x80'" >"$work/slow-feed.sh"
   command_line=$(printf '%q ' "$@")
-  script -qec "{ printf 'YUV4MPEG2 W2 H2\nFRAME\n\x80\x80\x80\x80\x80\x80'; sleep 0.4;
-                 printf 'FRAME\n\x80\x80\x80\x80\x80\x80'; sleep 0.1; printf 'FRAME\n\x80'; } |
-               $command_line - '$work/progress-out.y4m'" /dev/null </dev/null | tr '\r' '\n' >"$work/terminal.txt"
+  SHELL=$BASH script -qec "bash '$work/slow-feed.sh' | $command_line - '$work/progress-out.y4m'" /dev/null </dev/null |
+    tr '\r' '\n' >"$work/terminal.txt"
   check "progress was drawn" "grep -q 'frames, .* fps' '$work/terminal.txt'"
-  check "the error is on a line of its own" "grep -q '^quenlor: frame 3 is truncated' '$work/terminal.txt'"
+  check "the error is on a line of its own" "grep -q '^quenlor: frame 7 is truncated' '$work/terminal.txt'"
+  [ "$failed" -eq 0 ] || { echo "what the terminal showed:"; cat -v "$work/terminal.txt"; }
 else
-  echo "skipped: the progress line (no script command for a terminal)"
+  echo "skipped: the progress line (no script command, or no pseudo-terminal to give it)"
 fi
 
 # Replacing files as a user other than root: refused where opening the file
