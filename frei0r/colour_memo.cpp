@@ -32,8 +32,12 @@ uint32_t ColourMemo::StampOf(int16_t tag) {
   uint8_t& stamp = stamp_of_tag_[tag + 32768];
   if (stamp == 0) {
     if (next_stamp_ > 255) {
-      // Every stamp is taken: forget them all rather than let two tags share one.
-      std::memset(slots_, 0, kBytes);
+      // Every stamp is taken: forget them all rather than let two tags share
+      // one. A fresh block, not this one cleared, so that again only the pages
+      // the colours touch get memory; it may not be had, and then the memo is
+      // absent.
+      memory_.release(slots_);
+      slots_ = static_cast<uint32_t*>(memory_.allocate(kBytes));
       std::memset(stamp_of_tag_, 0, sizeof stamp_of_tag_);
       next_stamp_ = 1;
     }

@@ -9,7 +9,7 @@
 // where the frame has alpha, the stamp of the setting it was made under. A hit
 // costs one read and skips both conversions and the core. Stamps 1..255 are
 // handed out to tags as they come; a tag met again keeps its stamp and so its
-// slots. When they run out the memo starts afresh. Stamp 0 marks a slot never
+// slots. When they run out the memo starts afresh in a new block. Stamp 0 marks a slot never
 // filled (the block comes zeroed).
 class ColourMemo {
  public:
@@ -29,7 +29,8 @@ class ColourMemo {
   void Ensure();
   // The slots, or null while the memo is absent.
   uint32_t* slots() { return slots_; }
-  // The stamp of a tag's slots (needs the memo present).
+  // The stamp of a tag's slots (needs the memo present). Starting afresh takes
+  // a new block, so the memo may be absent afterwards.
   uint32_t StampOf(int16_t tag);
 
  private:

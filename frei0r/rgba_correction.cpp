@@ -67,6 +67,8 @@ void RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t heigh
   // make (96 MiB to clear and mark), so the table stands in only while the
   // memo cannot be had.
   memo_.Ensure();
+  // Taking a stamp may start the memo afresh, in a block that may not be had.
+  const uint32_t stamp = memo_.slots() != nullptr ? memo_.StampOf(tag()) : 0;
   if (memo_.slots() == nullptr) {
     rotator_.EnsureRotationCache();
   } else {
@@ -74,7 +76,6 @@ void RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t heigh
   }
   const size_t row_bytes = static_cast<size_t>(width_) * 4;
   if (memo_.slots() != nullptr) {
-    const uint32_t stamp = memo_.StampOf(tag());
     for (int64_t i = 0; i < height; ++i) CorrectRowThroughMemo(in + i * row_bytes, out + i * row_bytes, stamp);
   } else {
     for (int64_t i = 0; i < height; ++i) CorrectPixels(in + i * row_bytes, out + i * row_bytes, width_);

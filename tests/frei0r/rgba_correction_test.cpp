@@ -94,28 +94,62 @@ TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
   }
 }
 
+// Memo memory that counts its blocks and can refuse all after the first, as
+// when the memo starts afresh and the system has no memory left.
+int g_memo_blocks = 0;
+int g_memo_releases = 0;
+bool g_memo_only_once = false;
+void* CountedAllocate(std::size_t bytes) {
+  if (g_memo_only_once && g_memo_blocks > 0) return nullptr;
+  ++g_memo_blocks;
+  return ColourMemo::OrdinaryPages().allocate(bytes);
+}
+void CountedRelease(void* block) {
+  ++g_memo_releases;
+  ColourMemo::OrdinaryPages().release(block);
+}
+constexpr TableMemory kCountedMemory{CountedAllocate, CountedRelease};
+
 // Settings come and go more often than the memo has stamps; in place and not,
-// odd sizes, every frame equals the definition.
+// odd sizes, every frame equals the definition. Starting afresh takes a new
+// block and gives the old one back (clearing it would give every page of it
+// memory), and when no new block can be had the frames go on without the memo.
 TEST(RgbaCorrectionTest, ManySettingsInTurnAndInPlace) {
   constexpr int32_t w = 37, h = 5;
   const std::vector<uint8_t> in = RandomFrame(w, h, 7);
-  std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(w);
-  ASSERT_TRUE(correction);
-  int64_t wrong = 0;
-  for (int round = 0; round < 600; ++round) {
-    // 300 different tags, each met twice, far apart: the stamps run out.
-    const int16_t tag = static_cast<int16_t>((round % 300) * 13 - 1950);
-    correction->SetTag(tag);
-    const std::vector<uint8_t> want = Definition(in, tag);
-    std::vector<uint8_t> frame = in;
-    if (round % 2) {
-      correction->CorrectFrame(frame.data(), frame.data(), h);
-    } else {
-      frame = Corrected(*correction, in, h);
+  for (const bool only_once : {false, true}) {
+    g_memo_blocks = g_memo_releases = 0;
+    g_memo_only_once = only_once;
+    std::unique_ptr<RgbaCorrection> correction =
+        RgbaCorrection::Create(w, FastestDirectStep(), PlatformTableMemory(), kCountedMemory);
+    ASSERT_TRUE(correction);
+    int64_t wrong = 0;
+    for (int round = 0; round < 600; ++round) {
+      // 300 different tags, each met twice, far apart: the stamps run out.
+      const int16_t tag = static_cast<int16_t>((round % 300) * 13 - 1950);
+      correction->SetTag(tag);
+      const std::vector<uint8_t> want = Definition(in, tag);
+      std::vector<uint8_t> frame = in;
+      if (round % 2) {
+        correction->CorrectFrame(frame.data(), frame.data(), h);
+      } else {
+        frame = Corrected(*correction, in, h);
+      }
+      wrong += DifferingBytes(frame, want);
     }
-    wrong += DifferingBytes(frame, want);
+    EXPECT_EQ(wrong, 0) << (only_once ? "without a second block" : "");
+    if (only_once) {
+      EXPECT_EQ(g_memo_blocks, 1);
+      EXPECT_EQ(g_memo_releases, 1);
+      EXPECT_NE(correction->rotator().rotation_cache(), nullptr) << "the rotator's table stands in";
+    } else {
+      // The stamps run out at the 256th tag and again 255 tags later.
+      EXPECT_EQ(g_memo_blocks, 3);
+      EXPECT_EQ(g_memo_releases, 2);
+    }
+    correction.reset();
+    EXPECT_EQ(g_memo_releases, g_memo_blocks) << "every block is given back";
   }
-  EXPECT_EQ(wrong, 0);
 }
 
 TEST(RgbaCorrectionTest, WidthsItCannotTake) {
