@@ -136,7 +136,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.fine = tenths % 10;
       angle_given = true;
     } else if (arg == "--threads") {
-      if (!ParseInt(value, 1, 256, o.threads)) return UsageError("--threads takes a number of threads from 1 to 256");
+      if (!ParseInt(value, 1, kMaxThreads, o.threads)) return UsageError("--threads takes a number of threads from 1 to 256");
     } else if (arg == "--raw-yc") {
       RawYcSize size{};
       if (!ParseRawSize(value, size)) return UsageError("--raw-yc takes WxH, both positive, such as 1920x1080");

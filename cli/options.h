@@ -10,12 +10,15 @@ struct RawYcSize {
   int32_t h;
 };
 
+// The most threads --threads may ask for.
+inline constexpr int kMaxThreads = 256;
+
 struct Options {
   int32_t coarse = 0;  // first track bar, whole degrees
   int32_t fine = 0;    // second track bar, tenths of a degree
   std::optional<RawYcSize> raw_yc;
   bool no_cache = false;
-  int32_t threads = 0;  // 0: all cores
+  int32_t threads = 0;  // 0: all cores; at most kMaxThreads
   bool quiet = false;
   std::string input;
   std::string output;

@@ -8,8 +8,6 @@
 #include "y4m.h"
 
 class ChromaRotator;
-
-inline constexpr int kMaxThreads = 256;
 class Progress;
 
 struct CorrectionRun {

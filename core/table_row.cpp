@@ -92,7 +92,7 @@ class MissBatch {
 }  // namespace
 
 void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
-                     RotatePixelsFn direct) {
+                           RotatePixelsFn direct) {
   CacheEntry* const slots = cache.slots;
   MissBatch batch(row, tag, angle, direct);
   int32_t j = 0;

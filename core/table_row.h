@@ -10,4 +10,4 @@
 // direct step and fill their slot, pairs out of the table's range take the
 // direct step alone.
 void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
-                     RotatePixelsFn direct);
+                           RotatePixelsFn direct);

@@ -51,22 +51,20 @@ constexpr RgbaRowForm kForms[] = {
 #endif
 };
 
-// Found when the plug-in is loaded and constant afterwards, so any thread may
-// read it. The CPU check's data is set up first: this runs among the static
-// constructors.
+// The AVX2 rows need what the avx2 direct step needs, so the core's list of
+// kernels this CPU runs decides for both.
 std::size_t FormsThisCpuRuns() {
 #if defined(QUENLOR_FREI0R_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return 2;
+  if (DirectStepNamed("avx2") != nullptr) return 2;
 #endif
   return 1;
 }
-const std::span<const RgbaRowForm> g_forms{kForms, FormsThisCpuRuns()};
 
 }  // namespace
 
-std::span<const RgbaRowForm> RgbaRowForms() { return g_forms; }
+std::span<const RgbaRowForm> RgbaRowForms() { return {kForms, FormsThisCpuRuns()}; }
 
 const RgbaRowForm& RgbaRowFormFor(const DirectStepKernel& kernel) {
-  return std::string_view(kernel.name) == "avx2" ? g_forms.back() : g_forms.front();
+  const std::span<const RgbaRowForm> forms = RgbaRowForms();
+  return std::string_view(kernel.name) == "avx2" ? forms.back() : forms.front();
 }

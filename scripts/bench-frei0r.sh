@@ -15,7 +15,7 @@ data=build/bench-data
 mkdir -p "$data"
 photo=$(bash scripts/fetch-photo.sh)
 [ -f "$data/photo-1080p.rgba" ] || ffmpeg -v error -y -i "$photo" \
-  -vf "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" -frames:v 1 \
+  -vf "$(bash scripts/fetch-photo.sh --filter)" -frames:v 1 \
   -f rawvideo -pix_fmt rgba "$data/photo-1080p.rgba"
 
 # 12.5 degrees: quenlor's angle 0.5 + 12.5 / 400; hueshift0r's hue is the

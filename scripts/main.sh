@@ -5,7 +5,7 @@
 # with the frei0r effect.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --with-ffmpeg
+bash scripts/setup.sh
 for preset in native win32; do
   echo "== building ($preset)"
   bash scripts/build.sh "$preset"

@@ -15,10 +15,8 @@ packages=(
   # small full filesystem (mount).
   bsdutils util-linux mount
 )
-# The main job also shows the filter on a photograph, with ffmpeg.
-[ "${1:-}" = "--with-ffmpeg" ] && packages+=(ffmpeg)
 # The benchmarks also drive FFmpeg's hue filter and frei0r's hueshift0r, and draw a chart.
-[ "${1:-}" = "--with-bench" ] && packages+=(ffmpeg libavfilter-dev pkg-config gnuplot-nox frei0r-plugins python3)
+[ "${1:-}" = "--with-bench" ] && packages+=(libavfilter-dev pkg-config gnuplot-nox frei0r-plugins python3)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

@@ -12,10 +12,10 @@ bash scripts/setup.sh
 bash scripts/build.sh native
 mkdir -p "$(dirname "$out")"
 echo "writing $out" >&2
+status=0
 {
   echo "verify-rounding: $(git rev-parse --short HEAD) on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) threads"
   build/native/tests/verify_rounding "$(nproc)"
-} >"$out" 2>&1
-status=$?
+} >"$out" 2>&1 || status=$?
 grep -v '^hard:' "$out" >&2
 exit $status
