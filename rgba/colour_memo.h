@@ -34,6 +34,11 @@ class ColourMemo {
   // can be had (asked for again on the next call).
   uint64_t* Slots();
 
+  // Notes that a frame is corrected under the tag; whether one was before.
+  bool MarkUsed(int16_t tag) {
+    return used_[static_cast<uint16_t>(tag)].exchange(1, std::memory_order_relaxed) != 0;
+  }
+
   // The slot of a colour whose bytes in memory are R, G, B (alpha ignored):
   // the low nibbles of R, G and B, then their high nibbles, so that each
   // 32 KiB of the memo holds one 16 x 16 x 16 block of neighbouring colours.
@@ -63,4 +68,5 @@ class ColourMemo {
   TableMemory memory_;
   std::mutex making_;
   std::atomic<uint64_t*> slots_{nullptr};
+  std::atomic<uint8_t> used_[1 << 16] = {};  // by the tag's 16 bits
 };

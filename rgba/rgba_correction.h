@@ -40,7 +40,7 @@ class RgbaCorrection {
   struct Scratch;
   void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
                      PIXEL_YC* yc) const;
-  void CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
+  int32_t CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
                           uint64_t* slots, Scratch& scratch) const;
 
   CorrectionSetting setting_{0, 0.0f};
