@@ -32,7 +32,7 @@ constexpr int64_t kMemoFromPixels = 32768;
 // chunk first tries this many pixels through the memo; if most of their slots
 // were empty, the rest of it and the next chunks are computed, as many as
 // doubles at each such try, up to kMostChunksComputed.
-constexpr int32_t kTryPixels = 128;
+constexpr int32_t kTryPixels = 32;
 constexpr int32_t kMostChunksComputed = 64;
 
 
