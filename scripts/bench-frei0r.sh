@@ -86,3 +86,39 @@ for picture in $pictures; do
   printf '| %s | %.3f s | %.3f s (%.3f) | %.3f s (%.3f) | %.2f |%s\n' "$picture" "$none" \
     "${best[$picture/quenlor]}" "$q" "${best[$picture/hueshift0r]}" "$h" "$(echo "$q / $h" | bc -l)" "$extra"
 done
+
+# Peak memory (resident set, GNU time's %M) of many instances: a chain of 100
+# on a 64 x 64 noise picture in ffmpeg, and melt with 8 effects rendering MLT's
+# noise producer at 1080p on 16 threads.
+chain() {
+  local c=$1 k
+  for ((k = 1; k < 100; k++)); do c="$c,$1"; done
+  echo "$c"
+}
+[ -f "$data/noise-64.rgba" ] || head -c $((64 * 64 * 4 * 30)) /dev/urandom >"$data/noise-64.rgba"
+peak_chain() {  # FILTER FREI0R_PATH
+  FREI0R_PATH=$2 /usr/bin/time -f %M ffmpeg -v error -nostdin -f rawvideo -pix_fmt rgba -s 64x64 \
+    -i "$data/noise-64.rgba" -vf "$(chain "$1")" -f rawvideo -pix_fmt rgba -y /dev/null 2>&1 | tail -n 1
+}
+peak_melt() {  # FILTER ANGLE FREI0R_PATH
+  local filters=() k
+  for ((k = 0; k < 8; k++)); do filters+=(-filter "frei0r.$1" "$2"); done
+  FREI0R_PATH=$3 /usr/bin/time -f %M melt -silent -profile atsc_1080p_25 noise: out=24 "${filters[@]}" \
+    -consumer avformat:/dev/null f=rawvideo pix_fmt=rgba real_time=-16 </dev/null 2>&1 | tail -n 1
+}
+echo
+echo "| peak memory | quenlor | hueshift0r | quenlor / hueshift0r |$([ -n "$other" ] && echo " before | before / hueshift0r |")"
+echo "|---|---|---|---|$([ -n "$other" ] && echo "---|---|")"
+row() {  # NAME QUENLOR_KB HUESHIFT_KB [BEFORE_KB]
+  local extra=""
+  [ -n "${4:-}" ] && extra=$(printf ' %d MB | %.2f |' $(($4 / 1024)) "$(echo "$4 / $3" | bc -l)")
+  printf '| %s | %d MB | %d MB | %.2f |%s\n' "$1" $(($2 / 1024)) $(($3 / 1024)) "$(echo "$2 / $3" | bc -l)" "$extra"
+}
+q=$(peak_chain "frei0r=filter_name=quenlor:filter_params=0.53125" "$FREI0R_PATH")
+h=$(peak_chain "frei0r=filter_name=hueshift0r:filter_params=0.0347222" "$FREI0R_PATH")
+b=""; [ -n "$other" ] && b=$(peak_chain "frei0r=filter_name=quenlor:filter_params=0.53125" "$other:/usr/lib/frei0r-1")
+row "100 chained instances, 64 x 64 noise, ffmpeg" "$q" "$h" "$b"
+q=$(peak_melt quenlor angle=0.53125 "$FREI0R_PATH")
+h=$(peak_melt hueshift0r hue=0.0347222 "$FREI0R_PATH")
+b=""; [ -n "$other" ] && b=$(peak_melt quenlor angle=0.53125 "$other:/usr/lib/frei0r-1")
+row "8 effects, 1080p noise, melt on 16 threads" "$q" "$h" "$b"
