@@ -20,6 +20,8 @@
 class ColourMemo {
  public:
   static constexpr uint32_t kSlots = 1u << 24;
+  // 4 KiB pages of slots: what the system gives memory to at a time.
+  static constexpr int kSlotsPerPageLog2 = 9;
 
   explicit ColourMemo(TableMemory memory = PlatformSparseMemory()) : memory_(memory) {}
   ~ColourMemo();

@@ -27,11 +27,13 @@ constexpr int64_t kMemoFromPixels = 32768;
 // Under a setting no frame had before, filling the memo pays when the
 // pictures bring their colours again (footage, a photograph whose angle is
 // being set) and costs more than it saves when they do not (noise, whose
-// slots' first writes each give a page memory). Which it is shows in the
-// slots: those of colours met before are filled, under some setting. So a
-// chunk first tries this many pixels through the memo; if most of their slots
-// were empty, the rest of it and the next chunks are computed, as many as
-// doubles at each such try, up to kMostChunksComputed.
+// slots' first writes each give a page memory). Which it is shows in two
+// things: a picture's neighbouring colours share the memo's pages, and the
+// slots of colours met before are filled, under some setting. So a chunk
+// first tries this many pixels through the memo; if nearly every one of them
+// lay on another page than the one before and most of their slots were
+// empty, the rest of it and the next chunks are computed, as many as doubles
+// at each such try, up to kMostChunksComputed.
 constexpr int32_t kTryPixels = 32;
 constexpr int32_t kMostChunksComputed = 64;
 
@@ -81,8 +83,8 @@ bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width
       CorrectThroughMemo(chunk_in, chunk_out, n, setting, slots, scratch);
       continue;
     }
-    const int32_t met = CorrectThroughMemo(chunk_in, chunk_out, kTryPixels, setting, slots, scratch);
-    if (2 * met < kTryPixels) {
+    const MemoSeen seen = CorrectThroughMemo(chunk_in, chunk_out, kTryPixels, setting, slots, scratch);
+    if (2 * seen.filled < kTryPixels && 4 * seen.page_changes > 3 * kTryPixels) {
       computed_run = std::min(computed_run == 0 ? 1 : 2 * computed_run, kMostChunksComputed);
       chunks_to_compute = computed_run;
       CorrectPixels(chunk_in + 4 * kTryPixels, chunk_out + 4 * kTryPixels, n - kTryPixels, setting, scratch.yc);
@@ -107,11 +109,14 @@ void RgbaCorrection::CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, c
 // more than it saves: a photograph's runs are short, and the test mispredicts.)
 // Misses are
 // gathered, a run of one colour once, take the whole path together and fill
-// their slots. Returns how many of the n slots were filled, under any setting.
-int32_t RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n,
-                                           const CorrectionSetting& setting, uint64_t* slots, Scratch& s) const {
+// their slots.
+RgbaCorrection::MemoSeen RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n,
+                                                            const CorrectionSetting& setting, uint64_t* slots,
+                                                            Scratch& s) const {
   const uint64_t key = ColourMemo::KeyOf(setting.tag);
   for (int32_t j = 0; j < n; ++j) s.places[j] = ColourMemo::SlotIndex(Load(in + 4 * j));
+  int32_t page_changes = 0;
+  for (int32_t j = 1; j < n; ++j) page_changes += (s.places[j] ^ s.places[j - 1]) >> ColourMemo::kSlotsPerPageLog2 != 0;
   for (int32_t j = 0; j < std::min(n, kReadAhead); ++j) __builtin_prefetch(slots + s.places[j]);
   int32_t m = 0;
   int32_t q = 0;
@@ -130,8 +135,8 @@ int32_t RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int3
       ++q;
     }
   }
-  const int32_t met = n - empty;
-  if (m == 0) return met;
+  const MemoSeen seen{n - empty, page_changes};
+  if (m == 0) return seen;
   auto* colour_bytes = reinterpret_cast<uint8_t*>(s.colours);
   CorrectPixels(colour_bytes, colour_bytes, m, setting, s.yc);
   for (int32_t k = 0; k < q; ++k) {
@@ -142,5 +147,5 @@ int32_t RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int3
     ColourMemo::Store(slots + ColourMemo::SlotIndex(given), key | done);
     Store(out + 4 * s.places[k], done | (given & kAlphaMask));
   }
-  return met;
+  return seen;
 }
