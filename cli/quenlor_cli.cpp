@@ -10,6 +10,7 @@
 #include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "direct_step.h"
+#include "escaped_text.h"
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
@@ -44,9 +45,12 @@ void ReportSamplesAboveMaximum(const CorrectedStream& stream) {
 }
 
 int Run(const Options& o, std::optional<Progress>& progress) {
+  // First of all: a descriptor's name is the caller's descriptor only while
+  // the command has opened nothing that could take its number.
+  OutputFile out(o.output);
   std::string kernel_error;
   const DirectStepKernel* kernel = DirectStepFromEnvironment(&kernel_error);
-  if (kernel == nullptr) throw DataError(kernel_error);
+  if (kernel == nullptr) throw DataError(EscapedText(kernel_error));  // it shows the environment's text
   ChromaRotator rotator(*kernel);
   rotator.SetSetting(CorrectionSettingFromTracks(o.coarse, o.fine));
   if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(rotator.setting().tag).c_str());
@@ -60,7 +64,7 @@ int Run(const Options& o, std::optional<Progress>& progress) {
 
   const NamedStream input = OpenInput(o.input);
   std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
-  OutputFile out(o.output);
+  out.Open(input);
   const CorrectedStream stream = o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run)
                                           : CorrectY4mStream(input, out.stream(), run);
   out.Commit();
@@ -81,7 +85,7 @@ int RunQuenlor(const std::vector<std::string>& args) {
       std::printf("quenlor %s\n", QUENLOR_VERSION);
       return 0;
     case ParsedCommandLine::Kind::kUsageError:
-      std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", command.error.c_str());
+      std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", EscapedText(command.error).c_str());
       return 2;
     case ParsedCommandLine::Kind::kRun:
       break;
@@ -96,7 +100,9 @@ int RunQuenlor(const std::vector<std::string>& args) {
     // Bad input or output (DataError), and anything else the library throws:
     // one line, and the output's temporary file gone, rather than an abort.
     if (progress) progress->EndLine();
-    std::fprintf(stderr, "quenlor: %s\n", error.what());
+    // Escaped once more (what is escaped already passes unchanged): a library's
+    // message may quote a path as it is.
+    std::fprintf(stderr, "quenlor: %s\n", EscapedText(error.what()).c_str());
   }
   return 1;
 }

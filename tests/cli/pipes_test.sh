@@ -131,7 +131,7 @@ if command -v script >/dev/null &&
   SHELL=$BASH script -qec "bash '$work/slow-feed.sh' | $command_line - '$work/progress-out.y4m'" /dev/null </dev/null |
     tr '\r' '\n' >"$work/terminal.txt"
   check "progress was drawn" "grep -q 'frames, .* fps' '$work/terminal.txt'"
-  check "the error is on a line of its own" "grep -q '^quenlor: frame 7 is truncated' '$work/terminal.txt'"
+  check "the error is on a line of its own" "grep -q '^quenlor: standard input frame 7 is truncated' '$work/terminal.txt'"
   [ "$failed" -eq 0 ] || { echo "what the terminal showed:"; cat -v "$work/terminal.txt"; }
 else
   echo "skipped: the progress line (no script command, or no pseudo-terminal to give it)"
