@@ -93,10 +93,12 @@ TEST_F(CliTest, FileNamesAreShownEscapedAndUtf8AsItIs) {
       {"a\x1B[2J\x7F.y4m", "a\\x1B[2J\\x7F.y4m"},
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.y4m", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.y4m"},
   };
+  // The name's bytes as they are: a path object would convert them on Windows.
+  const std::string folder = Path("");
   for (const auto& [name, shown] : cases) {
-    const Result run = Run({"--quiet", Path(name), Path("out")});
+    const Result run = Run({"--quiet", folder + name, Path("out")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("quenlor: cannot open input '" + Path(shown) + "': ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("quenlor: cannot open input '" + folder + shown + "': ", 0), 0u) << run.err;
     EXPECT_FALSE(HasRawControl(run.err)) << run.err;
   }
 }
@@ -122,10 +124,11 @@ class ForcedCpu {
 
 TEST_F(CliTest, TheEnvironmentsValueIsShownEscaped) {
   WriteFile("in", "YUV4MPEG2 W2 H2\nFRAME\n" + std::string(6, '\x80'));
-  const ForcedCpu forced("\x1B]0;PWNED\x07\x9B");
+  // ASCII controls only: Windows passes other bytes through its code page.
+  const ForcedCpu forced("\x1B]0;PWNED\x07\x7F");
   const Result run = Run({"--quiet", Path("in"), Path("out")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("\\x1B]0;PWNED\\x07\\x9B"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x1B]0;PWNED\\x07\\x7F"), std::string::npos) << run.err;
   EXPECT_FALSE(HasRawControl(run.err)) << run.err;
   EXPECT_EQ(Files(), std::vector<std::string>{"in"});
 }

@@ -124,7 +124,14 @@ check "a data error names standard input" \
 # by the same signal: every signal whose default ends the process. env resets
 # the dispositions a background job inherits.
 mkdir "$work/signals"
-for sig in INT TERM HUP QUIT PIPE XFSZ XCPU ALRM USR1 USR2 VTALRM PROF IO PWR STKFLT RTMIN RTMAX ABRT SEGV BUS SYS; do
+signals="INT TERM HUP QUIT PIPE XFSZ XCPU ALRM USR1 USR2 VTALRM PROF IO PWR STKFLT RTMIN RTMAX"
+# The sanitizers keep handlers of their own for faults, and end the run their way.
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+  echo "skipped: fault signals (the sanitizers handle them)"
+else
+  signals="$signals ABRT SEGV BUS FPE ILL SYS"
+fi
+for sig in $signals; do
   fifo="$work/signals/in.fifo"
   mkfifo "$fifo"
   env --default-signal "$@" --quiet "$fifo" "$work/signals/out.y4m" 2>/dev/null &
