@@ -37,7 +37,9 @@ void CloseDescriptor(int descriptor);
 // The descriptor under a stream.
 int DescriptorOf(std::FILE* stream);
 
-// Whether two open descriptors are the same file (its device and inode).
+// Whether two open descriptors are the same file (its device and inode), one
+// whose writing would change what the other reads: a regular file, a block
+// device, a pipe. A terminal, a socket or a character device is not counted.
 bool SameFile(int a, int b);
 
 // Whether this user could open the existing file for writing.

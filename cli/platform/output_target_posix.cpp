@@ -167,7 +167,11 @@ int DescriptorOf(std::FILE* stream) { return fileno(stream); }
 
 bool SameFile(int a, int b) {
   struct stat sa, sb;
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;
+  // A terminal's or a socket's two directions are separate streams (socat and
+  // inetd hand one socket over as both), and a device such as /dev/null holds
+  // nothing to overwrite: only what stores bytes, or carries them back, counts.
+  return S_ISREG(sa.st_mode) || S_ISBLK(sa.st_mode) || S_ISFIFO(sa.st_mode);
 }
 
 bool CanOpenForWriting(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }

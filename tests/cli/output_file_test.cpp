@@ -154,6 +154,14 @@ TEST_F(CliTest, TheInputsOwnFileWrittenInPlaceIsRefused) {
   EXPECT_EQ(Files(), std::vector<std::string>{"in"});
 }
 
+// A character device read and written holds nothing to overwrite (nor do a
+// terminal's two directions): it is no input written onto itself.
+TEST_F(CliTest, CharacterDeviceAsInputAndOutputIsNoSameFile) {
+  const Result run = Run({"--quiet", "/dev/null", "/dev/null"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: input '/dev/null' is empty, not a YUV4MPEG2 stream\n");
+}
+
 TEST_F(CliTest, FullDeviceNamesThePathTheReasonAndTheFrame) {
   std::string in = "YUV4MPEG2 W256 H256 C444\n";
   for (int f = 0; f < 3; ++f) in += "FRAME\n" + std::string(256 * 256 * 3, '\x80');
