@@ -47,11 +47,11 @@ void OutputFile::Open(const NamedStream& input) {
   if (path_ == "-") {
     SetBinary(stdout);
     stream_.file = stdout;
-    RefuseTheInput(input);
+    RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
   if (caller_descriptor_ >= 0) {
-    if (SameFile(caller_descriptor_, DescriptorOf(input.file))) throw DataError(input.name + " is the " + stream_.name);
+    RefuseTheInput(caller_descriptor_, input);
     if (!OpenForWriting(caller_descriptor_)) {
       throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(caller_number_) +
                       " is open for reading only");
@@ -65,7 +65,7 @@ void OutputFile::Open(const NamedStream& input) {
   // its file is that process's, and appending leaves what it holds.
   if (DescriptorNamedBy(path_).owner == DescriptorName::Owner::kOtherProcess) {
     OpenInPlace("ab");
-    RefuseTheInput(input);
+    RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
   // The kernel follows the links: what the path names decides, and a loop or
@@ -80,7 +80,7 @@ void OutputFile::Open(const NamedStream& input) {
   // it would replace the device itself.
   if (exists && !std::filesystem::is_regular_file(status)) {
     OpenInPlace("wb");
-    RefuseTheInput(input);
+    RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
   // The input's own file may be replaced: it is read through the descriptor
@@ -117,10 +117,8 @@ void OutputFile::OpenInPlace(const char* mode) {
 
 // What is written in place cannot wait for the end: the input's own file
 // would be read back as it grows, or overwritten before it is read.
-void OutputFile::RefuseTheInput(const NamedStream& input) {
-  if (SameFile(DescriptorOf(stream_.file), DescriptorOf(input.file))) {
-    throw DataError(input.name + " is the " + stream_.name);
-  }
+void OutputFile::RefuseTheInput(int output_descriptor, const NamedStream& input) const {
+  if (SameFile(output_descriptor, DescriptorOf(input.file))) throw DataError(input.name + " is the " + stream_.name);
 }
 
 OutputFile::~OutputFile() {

@@ -36,8 +36,8 @@ class OutputFile {
 
  private:
   void Discard();
-  void OpenInPlace(const char* mode);          // throws DataError
-  void RefuseTheInput(const NamedStream& input);  // throws DataError
+  void OpenInPlace(const char* mode);  // throws DataError
+  void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
 
   std::string path_;
   int caller_descriptor_ = -1;  // a duplicate of the caller's, until a stream owns it

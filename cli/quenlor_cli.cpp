@@ -50,7 +50,7 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   OutputFile out(o.output);
   std::string kernel_error;
   const DirectStepKernel* kernel = DirectStepFromEnvironment(&kernel_error);
-  if (kernel == nullptr) throw DataError(EscapedText(kernel_error));  // it shows the environment's text
+  if (kernel == nullptr) throw DataError(kernel_error);
   ChromaRotator rotator(*kernel);
   rotator.SetSetting(CorrectionSettingFromTracks(o.coarse, o.fine));
   if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(rotator.setting().tag).c_str());
@@ -100,8 +100,8 @@ int RunQuenlor(const std::vector<std::string>& args) {
     // Bad input or output (DataError), and anything else the library throws:
     // one line, and the output's temporary file gone, rather than an abort.
     if (progress) progress->EndLine();
-    // Escaped once more (what is escaped already passes unchanged): a library's
-    // message may quote a path as it is.
+    // Escaped here, whoever made the text: it may quote the QUENLOR_CPU value
+    // or a library's path as they are (text escaped already passes unchanged).
     std::fprintf(stderr, "quenlor: %s\n", EscapedText(error.what()).c_str());
   }
   return 1;
