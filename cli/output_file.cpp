@@ -30,15 +30,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   stream_.name = ShownPath(path, "output");
   InstallInterruptCleanup();
   if (path == "-") return;
-  const DescriptorName descriptor = DescriptorNamedBy(path);
-  if (descriptor.owner != DescriptorName::Owner::kThisProcess) return;
-  caller_number_ = descriptor.number;
-  caller_descriptor_ = DuplicateDescriptor(descriptor.number);
+  descriptor_ = DescriptorNamedBy(path);
+  if (descriptor_.owner != DescriptorName::Owner::kThisProcess) return;
+  caller_descriptor_ = DuplicateDescriptor(descriptor_.number);
   if (caller_descriptor_ >= 0) return;
   // Opening the name instead would find whatever the number meant later: the
   // command's own input, say, which would then grow by its own output.
   if (errno == EBADF) {
-    throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(caller_number_) + " is not open");
+    throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(descriptor_.number) + " is not open");
   }
   throw DataError("cannot open " + stream_.name + ": " + Reason());
 }
@@ -53,7 +52,7 @@ void OutputFile::Open(const NamedStream& input) {
   if (caller_descriptor_ >= 0) {
     RefuseTheInput(caller_descriptor_, input);
     if (!OpenForWriting(caller_descriptor_)) {
-      throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(caller_number_) +
+      throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(descriptor_.number) +
                       " is open for reading only");
     }
     stream_.file = WritingStream(caller_descriptor_);
@@ -63,7 +62,7 @@ void OutputFile::Open(const NamedStream& input) {
   }
   // Another process's descriptor (/proc/PID/fd/N) can only be opened anew:
   // its file is that process's, and appending leaves what it holds.
-  if (DescriptorNamedBy(path_).owner == DescriptorName::Owner::kOtherProcess) {
+  if (descriptor_.owner == DescriptorName::Owner::kOtherProcess) {
     OpenInPlace("ab");
     RefuseTheInput(DescriptorOf(stream_.file), input);
     return;

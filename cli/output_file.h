@@ -4,6 +4,7 @@
 #include <string>
 
 #include "named_stream.h"
+#include "platform/output_target.h"
 
 // Where the corrected stream goes. A path is written to a temporary file in
 // the same folder as the file it names (symbolic links followed) and only
@@ -40,8 +41,8 @@ class OutputFile {
   void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
 
   std::string path_;
+  DescriptorName descriptor_;   // what the path stood for when the command started
   int caller_descriptor_ = -1;  // a duplicate of the caller's, until a stream owns it
-  int caller_number_ = -1;      // the number the caller knows it by
   std::string target_;          // the file replaced: the path with its links followed
   std::string temporary_;       // empty when written in place
   NamedStream stream_{nullptr, ""};

@@ -81,7 +81,10 @@ bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 void InstallInterruptCleanup() {
-  for (const int s : {SIGINT, SIGTERM, SIGBREAK, SIGABRT}) std::signal(s, RemoveTemporaryAndEnd);
+  for (const int s : {SIGINT, SIGTERM, SIGBREAK, SIGABRT}) {
+    const auto old = std::signal(s, RemoveTemporaryAndEnd);
+    if (old != SIG_DFL && old != RemoveTemporaryAndEnd) std::signal(s, old);  // ignored, or someone's own
+  }
 }
 
 InterruptsHeld::InterruptsHeld() {}
