@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,10 +117,11 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      RotatePixelsLibm(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
                    }});
   // Every kernel, the plain RotateChroma loop ("reference") first.
-  for (const DirectStepKernel& kernel : DirectStepKernels()) {
-    const std::string name = kernel.name;
-    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore, [space, kernel, angle] {
-                       kernel.rotate_pixels(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
+  for (CpuLevel level : CpuLevels()) {
+    const std::string name = CpuLevelName(level);
+    const RotatePixelsFn direct_step = DirectStepFor(level);
+    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore, [space, direct_step, angle] {
+                       direct_step(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
                      }});
   }
 }
@@ -128,13 +130,13 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
 
 std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
   std::string error;
-  const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
-  if (kernel == nullptr) {
+  const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
+  if (!level) {
     std::fprintf(stderr, "quenlor_bench: %s\n", error.c_str());
     std::exit(2);
   }
   // One rotator for every case, as a host holds one per filter instance.
-  const Rotator rotator = std::make_shared<ChromaRotator>(*kernel);
+  const Rotator rotator = std::make_shared<ChromaRotator>(*level);
   std::vector<BenchCase> cases;
   // Making the table against the page-fault floor: fresh memory, every byte written.
   cases.push_back({"table creation/", 0, [rotator] { rotator->ReleaseRotationCache(); },
@@ -143,7 +145,7 @@ std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
   auto block = std::make_shared<void*>(nullptr);
   cases.push_back({"page-fault floor/", 0, [rotator] { rotator->ReleaseRotationCache(); },
                    [block] {
-                     if (*block != nullptr) PlatformTableMemory().release(*block);
+                     if (*block != nullptr) PlatformTableMemory().release(*block, sizeof(RotationCache));
                      *block = nullptr;
                    },
                    [block] {

@@ -3,7 +3,7 @@
 #include "slice_workers.h"
 
 DenseChromaTable::DenseChromaTable(const ChromaMapping& mapping, int bits, const CorrectionSetting& setting,
-                                   const DirectStepKernel& kernel, SliceWorkers& workers)
+                                   RotatePixelsFn direct_step, SliceWorkers& workers)
     : entries_(std::size_t{1} << (2 * bits)) {
   const uint32_t side = 1u << bits;
   // Rows of one input cb each, shared out over the threads.
@@ -13,7 +13,7 @@ DenseChromaTable::DenseChromaTable(const ChromaMapping& mapping, int bits, const
       for (uint32_t cr = 0; cr < side; ++cr) {
         row[cr] = PIXEL_YC{0, mapping.ToYc(static_cast<uint16_t>(cb)), mapping.ToYc(static_cast<uint16_t>(cr))};
       }
-      kernel.rotate_pixels(row.data(), static_cast<int32_t>(side), setting.angle);
+      direct_step(row.data(), static_cast<int32_t>(side), setting.angle);
       uint32_t* out = entries_.data() + Index(cb, 0, bits);
       for (uint32_t cr = 0; cr < side; ++cr) {
         out[cr] = uint32_t{mapping.FromYc(row[cr].cb)} | uint32_t{mapping.FromYc(row[cr].cr)} << 16;

@@ -18,7 +18,7 @@ class DenseChromaTable {
   static constexpr int kMaxBits = 10;
 
   DenseChromaTable(const ChromaMapping& mapping, int bits, const CorrectionSetting& setting,
-                   const DirectStepKernel& kernel, SliceWorkers& workers);
+                   RotatePixelsFn direct_step, SliceWorkers& workers);
 
   // Both output samples of the pair (cb, cr), each at most the maximum:
   // cb in the low 16 bits, cr in the high 16.

@@ -1,6 +1,7 @@
 #include "quenlor_cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -44,10 +45,11 @@ void ReportSamplesAboveMaximum(const CorrectedStream& stream) {
 }
 
 int Run(const Options& o, std::optional<Progress>& progress) {
-  std::string kernel_error;
-  const DirectStepKernel* kernel = DirectStepFromEnvironment(&kernel_error);
-  if (kernel == nullptr) throw DataError(kernel_error);
-  ChromaRotator rotator(*kernel);
+  // QUENLOR_CPU forces the CPU level of every kernel, so that tests can run each.
+  std::string level_error;
+  const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
+  if (!level) throw DataError(level_error);
+  ChromaRotator rotator(*level);
   rotator.SetSetting(CorrectionSettingFromTracks(o.coarse, o.fine));
   if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(rotator.setting().tag).c_str());
 

@@ -186,7 +186,7 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
       frame.resize(format.FrameBytes());
       if (dense && !table) {
         workers.emplace(std::clamp(run.threads, 1, kMaxThreads));
-        table.emplace(mapping, format.bits, run.rotator->setting(), run.rotator->kernel(), *workers);
+        table.emplace(mapping, format.bits, run.rotator->setting(), run.rotator->kernels().direct_step, *workers);
       } else if (!dense) {
         chroma.resize(format.ChromaSamples());
       }

@@ -4,14 +4,15 @@
 
 #include "frame_rotation.h"
 
-ChromaRotator::ChromaRotator(const DirectStepKernel& kernel, TableMemory memory)
-    : kernel_(&kernel), memory_(memory) {}
+ChromaRotator::ChromaRotator(CpuLevel level, TableMemory memory)
+    : level_(level), kernels_(RotationKernelsFor(level)), memory_(memory) {}
 
 ChromaRotator::~ChromaRotator() { ReleaseRotationCache(); }
 
 ChromaRotator::ChromaRotator(ChromaRotator&& other) noexcept
     : setting_(other.setting_),
-      kernel_(other.kernel_),
+      level_(other.level_),
+      kernels_(other.kernels_),
       memory_(other.memory_),
       table_(std::exchange(other.table_, nullptr)) {}
 
@@ -19,7 +20,8 @@ ChromaRotator& ChromaRotator::operator=(ChromaRotator&& other) noexcept {
   if (this != &other) {
     ReleaseRotationCache();
     setting_ = other.setting_;
-    kernel_ = other.kernel_;
+    level_ = other.level_;
+    kernels_ = other.kernels_;
     memory_ = other.memory_;
     table_ = std::exchange(other.table_, nullptr);
   }
@@ -36,5 +38,5 @@ void ChromaRotator::ReleaseRotationCache() {
 }
 
 void ChromaRotator::RotateFrameChroma(const YcFrameView& view) {
-  ::RotateFrameChroma(view, setting_, table_, kernel_->rotate_pixels);
+  RotateFrameRows(view, setting_, table_, kernels_);
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "correction_setting.h"
-#include "direct_step.h"
+#include "cpu_level.h"
 #include "platform/table_memory.h"
 #include "rotation_cache.h"
+#include "rotation_kernels.h"
 #include "yc_frame.h"
 
-// One instance of the correction: its setting, its own memo table and the
-// direct-step kernel it computes misses with. Each host binding holds one per
+// One instance of the correction: its setting, its own memo table and the CPU
+// level of the kernels it runs. Each host binding holds one per
 // instance of the filter; different rotators share nothing and may be used on
 // different threads at once. One rotator is used by one thread at a time.
 class ChromaRotator {
  public:
-  explicit ChromaRotator(const DirectStepKernel& kernel = FastestDirectStep(),
-                         TableMemory memory = PlatformTableMemory());
+  explicit ChromaRotator(CpuLevel level = FastestCpuLevel(), TableMemory memory = PlatformTableMemory());
   ~ChromaRotator();
   ChromaRotator(const ChromaRotator&) = delete;
   ChromaRotator& operator=(const ChromaRotator&) = delete;
@@ -23,7 +23,8 @@ class ChromaRotator {
   // The table is kept: its slots of other tags simply miss.
   void SetSetting(const CorrectionSetting& setting) { setting_ = setting; }
   const CorrectionSetting& setting() const { return setting_; }
-  const DirectStepKernel& kernel() const { return *kernel_; }
+  CpuLevel cpu_level() const { return level_; }
+  const RotationKernels& kernels() const { return kernels_; }
 
   // Makes the table if it is absent; it stays absent when no memory can be had
   // and is asked for again on the next call.
@@ -39,7 +40,8 @@ class ChromaRotator {
 
  private:
   CorrectionSetting setting_{0, 0.0f};
-  const DirectStepKernel* kernel_;
+  CpuLevel level_;
+  RotationKernels kernels_;
   TableMemory memory_;
   RotationCache* table_ = nullptr;
 };

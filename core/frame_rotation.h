@@ -1,12 +1,13 @@
 #pragma once
 
 #include "correction_setting.h"
-#include "direct_step.h"
 #include "rotation_cache.h"
+#include "rotation_kernels.h"
 #include "yc_frame.h"
 
 // Rotates every pixel of the w x h rectangle in place under the setting:
 // through the memo table when one is given, otherwise by the direct step
-// alone. Both give every pixel what RotateChroma gives it.
-void RotateFrameChroma(const YcFrameView& view, const CorrectionSetting& setting, RotationCache* table,
-                       RotatePixelsFn direct);
+// alone. Both give every pixel what RotateChroma gives it. ChromaRotator's
+// RotateFrameChroma is the face of this; hosts use that.
+void RotateFrameRows(const YcFrameView& view, const CorrectionSetting& setting, RotationCache* table,
+                     const RotationKernels& kernels);

@@ -28,5 +28,5 @@ RotationCache* MakeRotationCache(const TableMemory& memory) {
 }
 
 void FreeRotationCache(RotationCache* table, const TableMemory& memory) {
-  if (table != nullptr) memory.release(table);
+  if (table != nullptr) memory.release(table, sizeof(RotationCache));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu_level.h"
 #include "pixel_yc.h"
 #include "rotation_cache.h"
 
@@ -14,7 +15,7 @@
 //
 // This is the plain form, one pixel after another; x86/table_hits_sse2.h does
 // the same with a group's index arithmetic in registers, and the tests hold the
-// two equal.
+// two equal. TableHitsFor gives the form of a CPU level.
 inline constexpr int32_t kHitGroup = 8;
 
 inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
@@ -38,3 +39,8 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
   }
   return done;
 }
+
+using RotateRunOfHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
+
+// The plain form at kReference, the SSE2 form on x86 above it.
+RotateRunOfHitsFn TableHitsFor(CpuLevel level);

@@ -3,20 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "table_hits.h"
-
-#if defined(__SSE2__)
-#include "x86/table_hits_sse2.h"
-#endif
-
 namespace {
-
-// SSE2 is the baseline of both x86 builds; elsewhere the plain form serves.
-#if defined(__SSE2__)
-constexpr auto RotateRunOfHits = RotateRunOfHitsSse2;
-#else
-constexpr auto RotateRunOfHits = RotateRunOfHitsPlain;
-#endif
 
 // Misses are gathered and computed together, so the direct step runs at its
 // vector width. The outcome is the same as one pixel at a time: a pair missed
@@ -92,13 +79,14 @@ class MissBatch {
 }  // namespace
 
 void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
-                           RotatePixelsFn direct) {
+                           const RotationKernels& kernels) {
   CacheEntry* const slots = cache.slots;
-  MissBatch batch(row, tag, angle, direct);
+  const RotateRunOfHitsFn rotate_run_of_hits = kernels.table_hits;
+  MissBatch batch(row, tag, angle, kernels.direct_step);
   int32_t j = 0;
   while (j < w) {
     // The common case once the table is warm: runs of hits, a group at a time.
-    j += RotateRunOfHits(row + j, w - j, slots, tag);
+    j += rotate_run_of_hits(row + j, w - j, slots, tag);
     // The pixel that stopped the run and the next few go one at a time: a miss
     // there fills its slot, and a pair outside the table is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);

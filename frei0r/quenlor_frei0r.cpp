@@ -9,17 +9,22 @@ extern "C" {
 }
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "angle_parameter.h"
-#include "direct_step.h"
+#include "cpu_level.h"
 #include "rgba_correction.h"
 
 namespace {
 
+// What the host set and the sizes it gave; the colour memo behind the
+// correction is the process's, shared by every instance.
 struct Instance {
-  std::unique_ptr<RgbaCorrection> correction;
+  RgbaCorrection correction;
+  int64_t width;
   int64_t height;
 };
 
@@ -58,18 +63,18 @@ void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
 }
 
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-  if (width == 0 || height == 0 || height > RgbaCorrection::kMaxSide) return nullptr;
+  if (width == 0 || height == 0 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide) {
+    return nullptr;
+  }
   try {
-    // QUENLOR_CPU forces a direct-step kernel, as for the quenlor command.
+    // QUENLOR_CPU forces the CPU level, as for the quenlor command.
     std::string error;
-    const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
-    if (kernel == nullptr) {
+    const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
+    if (!level) {
       std::fprintf(stderr, "quenlor.so: %s\n", error.c_str());
       return nullptr;
     }
-    std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width, *kernel);
-    if (!correction) return nullptr;
-    return new Instance{std::move(correction), height};
+    return new (std::nothrow) Instance{RgbaCorrection(*level), width, height};
   } catch (...) {
     return nullptr;
   }
@@ -80,20 +85,22 @@ void f0r_destruct(f0r_instance_t instance) { delete static_cast<Instance*>(insta
 void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
   if (instance == nullptr || param == nullptr || param_index != kAngleParameter) return;
   const double x = *static_cast<const f0r_param_double*>(param);
-  static_cast<Instance*>(instance)->correction->SetTag(TagOfAngleParameter(x));
+  static_cast<Instance*>(instance)->correction.SetTag(TagOfAngleParameter(x));
 }
 
 void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
   if (instance == nullptr || param == nullptr || param_index != kAngleParameter) return;
   *static_cast<f0r_param_double*>(param) =
-      AngleParameterOfTag(static_cast<const Instance*>(instance)->correction->tag());
+      AngleParameterOfTag(static_cast<const Instance*>(instance)->correction.tag());
 }
 
 void f0r_update(f0r_instance_t instance, double /*time*/, const uint32_t* inframe, uint32_t* outframe) {
   if (instance == nullptr || inframe == nullptr || outframe == nullptr) return;
-  Instance& self = *static_cast<Instance*>(instance);
-  self.correction->CorrectFrame(reinterpret_cast<const uint8_t*>(inframe), reinterpret_cast<uint8_t*>(outframe),
-                                self.height);
+  // MLT's slice threads call this for parts of one frame at once, on one
+  // instance, each with its own height: the correction takes that.
+  const Instance& self = *static_cast<const Instance*>(instance);
+  self.correction.CorrectFrame(reinterpret_cast<const uint8_t*>(inframe), reinterpret_cast<uint8_t*>(outframe),
+                               self.width, self.height);
 }
 
 // A filter has one input; hosts that only call f0r_update2 get the same.

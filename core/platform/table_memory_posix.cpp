@@ -33,12 +33,23 @@ void* AllocateTableMemory(std::size_t bytes) {
   return block;
 }
 
-void FreeTableMemory(void* block) {
+void FreeTableMemory(void* block, std::size_t /*bytes: the mapping's own length is kept*/) {
   if (block == nullptr) return;
   const Mapping mapping = *reinterpret_cast<Mapping*>(static_cast<char*>(block) - PageSize());
   munmap(mapping.base, mapping.length);
 }
 
+void* MapSparse(std::size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void UnmapSparse(void* block, std::size_t bytes) {
+  if (block != nullptr) munmap(block, bytes);
+}
+
 }  // namespace
 
 TableMemory PlatformTableMemory() { return TableMemory{AllocateTableMemory, FreeTableMemory}; }
+
+TableMemory PlatformSparseMemory() { return TableMemory{MapSparse, UnmapSparse}; }

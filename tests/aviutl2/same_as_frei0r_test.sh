@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -y -i "$photo" -vf "scale=640:360:force_original_aspect_ratio=increase,crop=640:360" \
   -frames:v 1 -f rawvideo -pix_fmt rgba "$work/photo.rgba"
 "$wine_run" "$host" --noise 333 201 16 "$work/noise.rgba"
-# Item values and the frei0r parameter of the same tag: (tag + 2000) / 4000.
+# Item values and the tags they mean.
 values=(0.05 -0.05 12.5 60 -123.4 200 -200)
 tags=(1 -1 125 600 -1234 2000 -2000)
 status=0
@@ -20,7 +20,7 @@ for image in photo:640:360 noise:333:201; do
   "$wine_run" "$host" --correct "$dll" "$w" "$h" "$work/$name.rgba" "$work/$name.auf2.rgba" "${values[@]}" >/dev/null
   : >"$work/$name.frei0r.rgba"
   for tag in "${tags[@]}"; do
-    "$reference" "$(echo "($tag + 2000) / 4000" | bc -l)" "$w" "$h" "$work/$name.rgba" "$work/one.rgba"
+    "$reference" "$tag" "$w" "$h" "$work/$name.rgba" "$work/one.rgba"
     cat "$work/one.rgba" >>"$work/$name.frei0r.rgba"
   done
   if cmp "$work/$name.auf2.rgba" "$work/$name.frei0r.rgba"; then

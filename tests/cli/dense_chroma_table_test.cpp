@@ -32,15 +32,15 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
     }
   }
   SliceWorkers workers(3);  // rows shared out unevenly
-  for (const DirectStepKernel& kernel : DirectStepKernels()) {
-    const DenseChromaTable table(mapping, c.bits, setting, kernel, workers);
+  for (CpuLevel level : CpuLevels()) {
+    const DenseChromaTable table(mapping, c.bits, setting, DirectStepFor(level), workers);
     std::size_t wrong = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k) {
       const bool ok = table.entries()[k] == want[k] &&
                       (c.bits != 8 || table.narrow_entries()[k] == ((want[k] & 0xFF) | (want[k] >> 16) << 8));
       if (!ok && wrong++ == 0) first = k;
     }
-    EXPECT_EQ(wrong, 0u) << kernel.name << ": first at cb " << (first >> c.bits) << ", cr " << (first & (side - 1));
+    EXPECT_EQ(wrong, 0u) << CpuLevelName(level) << ": first at cb " << (first >> c.bits) << ", cr " << (first & (side - 1));
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "every_kernel.h"
+#include "every_cpu_level.h"
 #include "known_rotations.h"
 
 namespace {
@@ -69,14 +69,14 @@ void ExpectSame(const PIXEL_YC& a, const PIXEL_YC& b, size_t k) {
   EXPECT_EQ(a.cr, b.cr) << "pixel " << k;
 }
 
-// Every kernel, with the table and without it.
-class FrameWalkTest : public testing::TestWithParam<std::tuple<const DirectStepKernel*, bool>> {
+// Every CPU level, with the table and without it.
+class FrameWalkTest : public testing::TestWithParam<std::tuple<CpuLevel, bool>> {
  protected:
   void SetUp() override {
     if (std::get<1>(GetParam())) rotator_.EnsureRotationCache();
     rotator_.SetSetting(CorrectionSettingFromTracks(12, 5));
   }
-  ChromaRotator rotator_{*std::get<0>(GetParam())};
+  ChromaRotator rotator_{std::get<0>(GetParam())};
 };
 
 TEST_P(FrameWalkTest, RotatesTheRectangleAndLeavesPaddingAndLumaAlone) {
@@ -108,9 +108,10 @@ TEST_P(FrameWalkTest, EmptyOrNegativeSizesLeaveTheFrameUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKernel, FrameWalkTest, testing::Combine(testing::ValuesIn(EveryKernel()), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(EveryCpuLevel, FrameWalkTest,
+                         testing::Combine(testing::ValuesIn(EveryCpuLevel()), testing::Bool()),
                          [](const testing::TestParamInfo<FrameWalkTest::ParamType>& info) {
-                           return std::string(std::get<0>(info.param)->name) +
+                           return std::string(CpuLevelName(std::get<0>(info.param))) +
                                   (std::get<1>(info.param) ? "WithTable" : "Direct");
                          });
 

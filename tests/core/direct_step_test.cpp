@@ -2,32 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "chroma_rotation.h"
+#include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "rotation_kernels.h"
 
 namespace {
 
-// The fast kernels: all but the plain loop, which is the reference itself.
-std::span<const DirectStepKernel> FastKernels() { return DirectStepKernels().subspan(1); }
+// The fast levels: all but the plain loop, which is the reference itself.
+std::span<const CpuLevel> FastLevels() { return CpuLevels().subspan(1); }
 
-// A kernel against the plain RotateChroma loop, pixel by pixel.
-int64_t Mismatches(const DirectStepKernel& kernel, const std::vector<PIXEL_YC>& in, float angle,
-                   const std::vector<ChromaPair>& want) {
+// A level's direct step against the plain RotateChroma loop, pixel by pixel.
+int64_t Mismatches(CpuLevel level, const std::vector<PIXEL_YC>& in, float angle, const std::vector<ChromaPair>& want) {
   std::vector<PIXEL_YC> out = in;
-  kernel.rotate_pixels(out.data(), static_cast<int32_t>(out.size()), angle);
+  DirectStepFor(level)(out.data(), static_cast<int32_t>(out.size()), angle);
   int64_t wrong = 0;
   for (size_t k = 0; k < out.size(); ++k) {
     const bool differs = out[k].cb != want[k].cb || out[k].cr != want[k].cr || out[k].y != in[k].y;
     if (differs && wrong == 0) {
-      ADD_FAILURE() << kernel.name << ": first difference at pair (" << in[k].cb << ", " << in[k].cr << "), angle "
-                    << angle << ": want (" << want[k].cb << ", " << want[k].cr << "), got (" << out[k].cb << ", "
-                    << out[k].cr << ")";
+      ADD_FAILURE() << CpuLevelName(level) << ": first difference at pair (" << in[k].cb << ", " << in[k].cr
+                    << "), angle " << angle << ": want (" << want[k].cb << ", " << want[k].cr << "), got ("
+                    << out[k].cb << ", " << out[k].cr << ")";
     }
     wrong += differs;
   }
@@ -43,56 +43,40 @@ std::vector<ChromaPair> Reference(const std::vector<PIXEL_YC>& in, float angle) 
 
 float AngleOfTag(int16_t tag) { return CorrectionSettingOfTag(tag).angle; }
 
-TEST(DirectStepTest, TheFastestIsOneOfTheKernels) {
-  const auto kernels = DirectStepKernels();
-  ASSERT_GE(kernels.size(), 1u);
-  EXPECT_EQ(std::string(kernels.front().name), "reference");
-  EXPECT_EQ(&FastestDirectStep(), &kernels.back());
-  for (const DirectStepKernel& k : kernels) std::printf("direct step kernel: %s\n", k.name);
+TEST(CpuLevelTest, TheFastestIsOneOfTheLevels) {
+  const auto levels = CpuLevels();
+  ASSERT_GE(levels.size(), 1u);
+  EXPECT_EQ(levels.front(), CpuLevel::kReference);
+  EXPECT_EQ(FastestCpuLevel(), levels.back());
+  for (CpuLevel level : levels) std::printf("CPU level: %s\n", CpuLevelName(level));
 }
 
-// Sets QUENLOR_CPU for one scope and puts back what was there.
-class ForcedCpu {
- public:
-  explicit ForcedCpu(const char* value) {
-    if (const char* old = std::getenv("QUENLOR_CPU")) old_ = old;
-    Set(value);
+// The plain forms at kReference, in every family the core has: a forced
+// reference level runs no SIMD code.
+TEST(CpuLevelTest, TheReferenceLevelRunsThePlainFormOfEveryFamily) {
+  const RotationKernels kernels = RotationKernelsFor(CpuLevel::kReference);
+  EXPECT_EQ(kernels.direct_step, &RotatePixelsReference);
+  EXPECT_EQ(kernels.table_hits, &RotateRunOfHitsPlain);
+  EXPECT_EQ(ChromaRotator(CpuLevel::kReference).kernels().table_hits, &RotateRunOfHitsPlain);
+  for (CpuLevel level : FastLevels()) {
+    EXPECT_NE(RotationKernelsFor(level).direct_step, &RotatePixelsReference) << CpuLevelName(level);
+    EXPECT_NE(RotationKernelsFor(level).table_hits, &RotateRunOfHitsPlain) << CpuLevelName(level);
   }
-  ~ForcedCpu() { Set(old_ ? old_->c_str() : nullptr); }
+}
 
- private:
-  static void Set(const char* value) {
-#if defined(_WIN32)
-    _putenv_s("QUENLOR_CPU", value ? value : "");
-#else
-    if (value) setenv("QUENLOR_CPU", value, 1); else unsetenv("QUENLOR_CPU");
-#endif
-  }
-  std::optional<std::string> old_;
-};
-
-TEST(DirectStepTest, QuenlorCpuChoosesEachKernelAndRefusesOthers) {
-  for (const DirectStepKernel& kernel : DirectStepKernels()) {
-    const ForcedCpu forced(kernel.name);
-    std::string error;
-    EXPECT_EQ(DirectStepFromEnvironment(&error), &kernel);
-    EXPECT_EQ(DirectStepNamed(kernel.name), &kernel);
-  }
-  {
-    const ForcedCpu forced("");
-    std::string error;
-    EXPECT_EQ(DirectStepFromEnvironment(&error), &FastestDirectStep());
-  }
+TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
+  std::string error;
+  for (CpuLevel level : CpuLevels()) EXPECT_EQ(ParseCpuLevel(CpuLevelName(level), &error), level);
+  EXPECT_EQ(ParseCpuLevel(nullptr, &error), FastestCpuLevel());
+  EXPECT_EQ(ParseCpuLevel("", &error), FastestCpuLevel());
   for (const char* bad : {"sse3", "AVX2", "avx2 "}) {
-    const ForcedCpu forced(bad);
-    std::string error;
-    EXPECT_EQ(DirectStepFromEnvironment(&error), nullptr) << bad;
-    EXPECT_NE(error.find("names no kernel"), std::string::npos) << error;
+    error.clear();
+    EXPECT_EQ(ParseCpuLevel(bad, &error), std::nullopt) << bad;
+    EXPECT_NE(error.find("names no CPU level"), std::string::npos) << error;
   }
-  if (DirectStepNamed("avx2") == nullptr) {
-    const ForcedCpu forced("avx2");
-    std::string error;
-    EXPECT_EQ(DirectStepFromEnvironment(&error), nullptr);
+  if (FastestCpuLevel() != CpuLevel::kAvx2) {
+    error.clear();
+    EXPECT_EQ(ParseCpuLevel("avx2", &error), std::nullopt);
     EXPECT_NE(error.find("not supported by this CPU"), std::string::npos) << error;
   }
 }
@@ -109,9 +93,7 @@ TEST_P(FullGridKernelTest, EveryKernelGivesRotateChromaForEveryInRangePair) {
     }
   }
   const std::vector<ChromaPair> want = Reference(grid, angle);
-  for (const DirectStepKernel& kernel : FastKernels()) {
-    EXPECT_EQ(Mismatches(kernel, grid, angle, want), 0) << kernel.name;
-  }
+  for (CpuLevel level : FastLevels()) EXPECT_EQ(Mismatches(level, grid, angle, want), 0) << CpuLevelName(level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, FullGridKernelTest, testing::Values(0, 1, 125, -1234, 2000));
@@ -128,8 +110,8 @@ TEST(DirectStepTest, EveryKernelGivesRotateChromaOnRandomPairsAndAngles) {
       p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(random()), static_cast<int16_t>(random())};
     }
     const std::vector<ChromaPair> want = Reference(pixels, angle);
-    for (const DirectStepKernel& kernel : FastKernels()) {
-      EXPECT_EQ(Mismatches(kernel, pixels, angle, want), 0) << kernel.name << " at tag " << tag;
+    for (CpuLevel level : FastLevels()) {
+      EXPECT_EQ(Mismatches(level, pixels, angle, want), 0) << CpuLevelName(level) << " at tag " << tag;
     }
   }
 }
@@ -145,8 +127,8 @@ TEST(DirectStepTest, EveryKernelGivesRotateChromaOnEdgePairsAndShortRuns) {
     for (size_t n = 1; n <= edges.size(); ++n) {
       const std::vector<PIXEL_YC> run(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(n));
       const std::vector<ChromaPair> want = Reference(run, angle);
-      for (const DirectStepKernel& kernel : FastKernels()) {
-        EXPECT_EQ(Mismatches(kernel, run, angle, want), 0) << kernel.name << " at tag " << tag << ", n " << n;
+      for (CpuLevel level : FastLevels()) {
+        EXPECT_EQ(Mismatches(level, run, angle, want), 0) << CpuLevelName(level) << " at tag " << tag << ", n " << n;
       }
     }
   }

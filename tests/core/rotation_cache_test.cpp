@@ -8,7 +8,7 @@
 #include "chroma_rotation.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "every_kernel.h"
+#include "every_cpu_level.h"
 #include "platform/table_memory.h"
 
 namespace {
@@ -26,8 +26,8 @@ void Poison(CacheEntry& slot) {
   slot.cr = -12345;
 }
 
-// Every case runs with every kernel computing the misses.
-class RotationCacheTest : public testing::TestWithParam<const DirectStepKernel*> {
+// Every case runs at every CPU level: its hit loop, and its direct step computing the misses.
+class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
  protected:
   void SetUp() override { SetTracks(12, 5); }
   void TearDown() override { g_refuse_memory = false; }
@@ -63,7 +63,7 @@ class RotationCacheTest : public testing::TestWithParam<const DirectStepKernel*>
 
   ChromaPair Direct(ChromaPair p) const { return RotateChroma(p.cb, p.cr, rotator_.setting().angle); }
 
-  ChromaRotator rotator_{*GetParam(), kRefusableMemory};
+  ChromaRotator rotator_{GetParam(), kRefusableMemory};
 };
 
 TEST_P(RotationCacheTest, IsAbsentAtLoadAndMadeWithEverySlotEmpty) {
@@ -235,7 +235,7 @@ TEST_P(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectS
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKernel, RotationCacheTest, testing::ValuesIn(EveryKernel()), KernelName);
+INSTANTIATE_TEST_SUITE_P(EveryCpuLevel, RotationCacheTest, testing::ValuesIn(EveryCpuLevel()), CpuLevelParamName);
 
 // Every in-range pair, first through misses (filling), then through hits, with
 // the fastest kernel (the direct-step suite holds the others equal to it).

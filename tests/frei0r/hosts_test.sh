@@ -5,7 +5,7 @@
 # Exits 77 (skipped) only when the host is not installed.
 set -uo pipefail
 host=$1 build=$2 reference=$3 photo=$4
-angle=0.53125  # 12.5 degrees
+angle=0.53125 tag=125  # 12.5 degrees
 
 skip() { echo "SKIP: $1 is not installed (bash scripts/setup.sh installs it)"; exit 77; }
 command -v ffmpeg >/dev/null || skip "ffmpeg"
@@ -44,7 +44,7 @@ pattern_rgba() {
 # equals NAME W H IN OUT: OUT is IN through the project's own path, and changed.
 equals() {
   local name=$1 w=$2 h=$3 in=$4 out=$5
-  if ! "$reference" "$angle" "$w" "$h" "$in" "$work/want.rgba"; then fail "$name: rgba_reference"; return; fi
+  if ! "$reference" "$tag" "$w" "$h" "$in" "$work/want.rgba"; then fail "$name: rgba_reference"; return; fi
   if [ ! -s "$out" ]; then fail "$name: the host wrote nothing"; return; fi
   if ! cmp -s "$work/want.rgba" "$out"; then
     fail "$name: $host's output differs from the project's RGBA path in $(cmp -l "$work/want.rgba" "$out" 2>/dev/null | wc -l) bytes ($(stat -c %s "$out") against $(stat -c %s "$work/want.rgba") bytes)"

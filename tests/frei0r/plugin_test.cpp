@@ -79,12 +79,13 @@ std::vector<uint32_t> RandomFrame(size_t pixels, uint32_t seed) {
   return frame;
 }
 
-// What the binding's own path gives (the same code rgba_reference runs).
+// What the RGBA layer gives (the same code rgba_reference runs), computed
+// without a memo so that it shares nothing with the plug-in.
 std::vector<uint32_t> Want(const std::vector<uint32_t>& in, int32_t w, int32_t h, double angle) {
-  std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(w);
-  correction->SetTag(TagOfAngleParameter(angle));
+  RgbaCorrection correction(FastestCpuLevel(), nullptr);
+  correction.SetTag(TagOfAngleParameter(angle));
   std::vector<uint32_t> out(in.size());
-  correction->CorrectFrame(reinterpret_cast<const uint8_t*>(in.data()), reinterpret_cast<uint8_t*>(out.data()), h);
+  correction.CorrectFrame(reinterpret_cast<const uint8_t*>(in.data()), reinterpret_cast<uint8_t*>(out.data()), w, h);
   return out;
 }
 
@@ -204,6 +205,31 @@ TEST_F(PluginTest, TwoInstancesOnTwoThreads) {
     for (int frame = 0; frame < kFrames; ++frame) EXPECT_EQ(out[t][frame], want[t]) << "instance " << t << " frame " << frame;
     p.destruct(instances[t]);
   }
+}
+
+// MLT's slice threads: one instance made for a slice's height, updated on
+// every slice of a frame at once, each thread with its own rows; settings
+// change between frames. Every frame is exact.
+TEST_F(PluginTest, SlicesOfOneInstanceOnSeveralThreads) {
+  constexpr int32_t w = 211, h = 120, kSlices = 4, kSliceRows = h / kSlices;
+  const std::vector<uint32_t> in = RandomFrame(w * h, 5);
+  f0r_instance_t instance = p.construct(w, kSliceRows);
+  ASSERT_NE(instance, nullptr);
+  for (int frame = 0; frame < 4; ++frame) {
+    const double angle = frame % 2 ? 0.65 : 0.4;
+    SetAngle(instance, angle);
+    std::vector<uint32_t> out(in.size());
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kSlices; ++s) {
+      threads.emplace_back([&, s] {
+        const size_t first = static_cast<size_t>(s) * kSliceRows * w;
+        p.update(instance, frame / 25.0, in.data() + first, out.data() + first);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(out, Want(in, w, h, angle)) << "frame " << frame;
+  }
+  p.destruct(instance);
 }
 
 }  // namespace

@@ -46,11 +46,11 @@ TEST(RgbaYcTest, TheFormsThisCpuRuns) {
   for (const RgbaRowForm& form : RgbaRowForms()) std::printf("RGBA row form: %s\n", form.name);
 }
 
-// A kernel forced narrower (QUENLOR_CPU=reference, sse2) must not run AVX2 rows.
-TEST(RgbaYcTest, TheRowsFollowTheKernel) {
-  for (const DirectStepKernel& kernel : DirectStepKernels()) {
-    const bool avx2 = std::string_view(kernel.name) == "avx2";
-    EXPECT_STREQ(RgbaRowFormFor(kernel).name, avx2 ? RgbaRowForms().back().name : "portable") << kernel.name;
+// A level forced narrower (QUENLOR_CPU=reference, sse2) must not run AVX2 rows.
+TEST(RgbaYcTest, TheRowsFollowTheCpuLevel) {
+  for (CpuLevel level : CpuLevels()) {
+    const bool avx2 = level == CpuLevel::kAvx2;
+    EXPECT_STREQ(RgbaRowFormFor(level).name, avx2 ? RgbaRowForms().back().name : "portable") << CpuLevelName(level);
   }
 }
 
@@ -109,7 +109,7 @@ TEST(RgbaYcTest, EveryBackwardRowEqualsTheDefinitionOnEveryColourTurned) {
   for (int16_t tag : {0, 125, -1999, 2000}) {
     std::vector<PIXEL_YC> yc = plain;
     // The fastest kernel gives exactly RotateChroma (the core's tests prove it).
-    if (tag != 0) FastestDirectStep().rotate_pixels(yc.data(), kColours, static_cast<float>(tag * 0.1));
+    if (tag != 0) DirectStepFor(FastestCpuLevel())(yc.data(), kColours, static_cast<float>(tag * 0.1));
     std::vector<Rgb> want(kColours);
     for (int32_t c = 0; c < kColours; ++c) want[c] = RgbOfYc(yc[c]);
     for (const RgbaRowForm& form : RgbaRowForms()) {

@@ -1,36 +1,36 @@
 // The project's own RGBA path, for checking what the hosts give: applies the
-// binding's correction to raw RGBA frames, exactly as the plug-in does.
-//   rgba_reference ANGLE WIDTH HEIGHT IN OUT
-// ANGLE is the frei0r parameter value (0.53125 is 12.5 degrees).
+// RGBA layer's correction to raw RGBA frames, exactly as the plug-ins do.
+//   rgba_reference TAG WIDTH HEIGHT IN OUT
+// TAG is the setting in tenths of a degree (125 is 12.5 degrees).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "angle_parameter.h"
-#include "direct_step.h"
+#include "cpu_level.h"
 #include "rgba_correction.h"
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: rgba_reference ANGLE WIDTH HEIGHT IN OUT\n");
+    std::fprintf(stderr, "usage: rgba_reference TAG WIDTH HEIGHT IN OUT\n");
     return 2;
   }
-  const double angle = std::strtod(argv[1], nullptr);
+  const long tag = std::strtol(argv[1], nullptr, 10);
   const long width = std::strtol(argv[2], nullptr, 10);
   const long height = std::strtol(argv[3], nullptr, 10);
   std::string error;
-  const DirectStepKernel* kernel = DirectStepFromEnvironment(&error);
-  if (kernel == nullptr) {
+  const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
+  if (!level) {
     std::fprintf(stderr, "rgba_reference: %s\n", error.c_str());
     return 2;
   }
-  std::unique_ptr<RgbaCorrection> correction = RgbaCorrection::Create(width, *kernel);
-  if (!correction || height < 1) {
-    std::fprintf(stderr, "rgba_reference: bad size %sx%s\n", argv[2], argv[3]);
+  if (width < 1 || height < 1 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide ||
+      tag < -32768 || tag > 32767) {
+    std::fprintf(stderr, "rgba_reference: bad tag or size %s %sx%s\n", argv[1], argv[2], argv[3]);
     return 2;
   }
-  correction->SetTag(TagOfAngleParameter(angle));
+  RgbaCorrection correction(*level);
+  correction.SetTag(static_cast<int16_t>(tag));
   FILE* in = std::fopen(argv[4], "rb");
   FILE* out = std::fopen(argv[5], "wb");
   if (in == nullptr || out == nullptr) {
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   long frames = 0;
   size_t got;
   while ((got = std::fread(frame.data(), 1, frame.size(), in)) == frame.size()) {
-    correction->CorrectFrame(frame.data(), frame.data(), height);
+    correction.CorrectFrame(frame.data(), frame.data(), width, height);
     if (std::fwrite(frame.data(), 1, frame.size(), out) != frame.size()) {
       std::fprintf(stderr, "rgba_reference: cannot write %s\n", argv[5]);
       return 1;

@@ -1,7 +1,6 @@
 #include "rgba_yc.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "rgba_yc_rows.h"
 
@@ -32,7 +31,7 @@ Rgb RgbOfYc(PIXEL_YC p) {
              ClampToByte(std::round(y + 1.772 * cb))};
 }
 
-#if defined(QUENLOR_FREI0R_AVX2)
+#if defined(QUENLOR_RGBA_AVX2)
 void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
 #endif
@@ -46,25 +45,24 @@ void YcRowToRgbaPortable(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t*
 
 constexpr RgbaRowForm kForms[] = {
     {"portable", RgbaRowToYcPortable, YcRowToRgbaPortable},
-#if defined(QUENLOR_FREI0R_AVX2)
+#if defined(QUENLOR_RGBA_AVX2)
     {"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2},
 #endif
 };
 
-// The AVX2 rows need what the avx2 direct step needs, so the core's list of
-// kernels this CPU runs decides for both.
-std::size_t FormsThisCpuRuns() {
-#if defined(QUENLOR_FREI0R_AVX2)
-  if (DirectStepNamed("avx2") != nullptr) return 2;
-#endif
-  return 1;
-}
-
 }  // namespace
 
-std::span<const RgbaRowForm> RgbaRowForms() { return {kForms, FormsThisCpuRuns()}; }
+std::span<const RgbaRowForm> RgbaRowForms() {
+#if defined(QUENLOR_RGBA_AVX2)
+  if (FastestCpuLevel() == CpuLevel::kAvx2) return kForms;
+#endif
+  return {kForms, 1};
+}
 
-const RgbaRowForm& RgbaRowFormFor(const DirectStepKernel& kernel) {
-  const std::span<const RgbaRowForm> forms = RgbaRowForms();
-  return std::string_view(kernel.name) == "avx2" ? forms.back() : forms.front();
+const RgbaRowForm& RgbaRowFormFor(CpuLevel level) {
+#if defined(QUENLOR_RGBA_AVX2)
+  if (level == CpuLevel::kAvx2) return kForms[1];
+#endif
+  (void)level;
+  return kForms[0];
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
-#include "direct_step.h"
+#include "cpu_level.h"
 #include "pixel_yc.h"
 
-// The effect's own bridge between the hosts' 8-bit RGB and the core's PIXEL_YC:
+// The bridge between the hosts' 8-bit RGB and the core's PIXEL_YC:
 // y in 0..4096 and cb, cr in -2048..2048 for 0..255, every step rounded as
 // written here, so that every colour comes back as it went in.
 
@@ -36,8 +36,5 @@ struct RgbaRowForm {
 // every one to the definition.
 std::span<const RgbaRowForm> RgbaRowForms();
 
-// The form to pair with a direct-step kernel: a kernel forced to a narrower
-// instruction set (QUENLOR_CPU) gets the portable rows, so that the whole
-// path runs on what was asked for; the avx2 kernel gets AVX2 rows where the
-// CPU has them.
-const RgbaRowForm& RgbaRowFormFor(const DirectStepKernel& kernel);
+// The form of a CPU level: AVX2 rows at kAvx2, the portable ones below.
+const RgbaRowForm& RgbaRowFormFor(CpuLevel level);

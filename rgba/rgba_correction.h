@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "colour_memo.h"
+#include "correction_setting.h"
+#include "cpu_level.h"
+#include "rotation_kernels.h"
+#include "rgba_yc.h"
+
+// The correction on frames of RGBA8888 bytes (R, G, B, A in memory order):
+// each colour to the core's PIXEL_YC (rgba_yc.h), turned by the direct step,
+// and back; alpha passes through. A colour memo in front (colour_memo.h),
+// shared by every correction of the process, skips all three for colours met
+// before under the same setting; without it the output is the same.
+//
+// One object per effect instance. Several threads may correct different rows
+// of one frame through the same object at once (MLT's slice threads do): each
+// call takes its own scratch. The setting changes only between frames.
+class RgbaCorrection {
+ public:
+  // The memo null: every colour is computed.
+  explicit RgbaCorrection(CpuLevel level = FastestCpuLevel(),
+                          std::shared_ptr<ColourMemo> memo = ColourMemo::Shared());
+
+  // A frame side beyond this is refused (its bytes would pass 32 bits a row).
+  static constexpr int64_t kMaxSide = INT32_MAX / 4;
+
+  void SetTag(int16_t tag) { setting_ = CorrectionSettingOfTag(tag); }
+  int16_t tag() const { return setting_.tag; }
+  CpuLevel cpu_level() const { return level_; }
+
+  // Corrects height rows of width pixels, contiguous, top row first; in and
+  // out may be the same frame. False, with nothing written, when a side is
+  // outside 1..kMaxSide.
+  bool CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width, int64_t height) const;
+
+ private:
+  struct Scratch;
+  void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
+                     PIXEL_YC* yc) const;
+  void CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
+                          uint64_t* slots, Scratch& scratch) const;
+
+  CorrectionSetting setting_{0, 0.0f};
+  CpuLevel level_;
+  RotatePixelsFn direct_step_;
+  const RgbaRowForm& rows_;
+  std::shared_ptr<ColourMemo> memo_;
+};
