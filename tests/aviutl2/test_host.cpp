@@ -32,6 +32,7 @@
 #include "guarded_record.h"
 #include "host_checks.h"
 #include "host_filter2.h"
+#include "colour_memo.h"
 #include "rgba_definition.h"
 
 namespace {
@@ -347,54 +348,61 @@ void CheckEmptyObjects(FILTER_PLUGIN_TABLE* table) {
   }
 }
 
-// Two threads inside func_proc_video at once, at different settings: each
-// thread's object waits within get_image_data until the other has entered
-// its own, so both corrections run together. The value a call means is the
-// one the host wrote before it; the second thread writes its own only once
-// the first call is under way (past its image read).
+// Two threads inside func_proc_video at once, at different settings. The
+// value a call means is the one the host wrote before it, and the plug-in
+// reads it first: so the second thread writes its own only once the first
+// call has reached get_image_data, and the first waits there until the second
+// has too. From there both corrections run together, round after round: big
+// frames that overlap all along, and small ones whose settings are taken at
+// nearly the same instant.
 void CheckTwoThreads(FILTER_PLUGIN_TABLE* table) {
   checks.Section("one module, two threads at once");
-  const int w = 960, h = 540;
-  const std::vector<uint8_t> input_a = RandomFrame(w, h, 101, 6000), input_b = RandomFrame(w, h, 202, 6000);
-  const ValueCase a{12.5, 125}, b{-45.3, -453};
-  const std::vector<uint8_t> want_a = DefinedFrame(input_a, a.tag), want_b = DefinedFrame(input_b, b.tag);
-  for (int round = 0; round < 6; ++round) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool a_inside = false, b_inside = false;
-    HostObject oa(w, h, input_a), ob(w, h, input_b);
-    oa.inside_get = [&] {
-      std::unique_lock<std::mutex> lock(m);
-      a_inside = true;
-      cv.notify_all();
-      cv.wait(lock, [&] { return b_inside; });
+  struct Round {
+    int width, height, palette, rounds;
+  };
+  for (const Round& shape : {Round{960, 540, 6000, 4}, Round{1, 1, 0, 100000}}) {
+    const int w = shape.width, h = shape.height;
+    struct Side {
+      ValueCase v;
+      std::vector<uint8_t> input, want;
+      int wrong = 0, bad_calls = 0;
+      std::string first;
     };
-    ob.inside_get = [&] {
-      std::lock_guard<std::mutex> lock(m);
-      b_inside = true;
-      cv.notify_all();
-    };
-    bool ra = false, rb = false;
-    std::thread ta([&] {
-      HostCall call;
-      ra = call.Run(table, oa, a.value);
-    });
-    std::thread tb([&] {
-      HostCall call;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return a_inside; });
+    Side a{{12.5, 125}, RandomFrame(w, h, 101, shape.palette), {}}, b{{-45.3, -453}, RandomFrame(w, h, 202, shape.palette), {}};
+    a.want = DefinedFrame(a.input, a.v.tag);
+    b.want = DefinedFrame(b.input, b.v.tag);
+    std::atomic<int> a_inside{-1}, b_inside{-1};  // the round whose call has reached get_image_data
+    auto wait_for = [](const std::atomic<int>& inside, int round) {
+      // Spinning, so that both calls leave get_image_data at nearly the same
+      // instant; yielding now and then, for a machine with fewer free cores.
+      for (int spins = 1; inside.load() != round; ++spins) {
+        if (spins % 256 == 0) std::this_thread::yield();
       }
-      rb = call.Run(table, ob, b.value);
-    });
+    };
+    auto run = [&](Side& side, std::atomic<int>& mine, const std::atomic<int>* first_wait,
+                   const std::atomic<int>* inside_wait) {
+      HostCall call;
+      for (int r = 0; r < shape.rounds; ++r) {
+        if (first_wait) wait_for(*first_wait, r);
+        HostObject o(w, h, side.input);
+        o.inside_get = [&] {
+          mine.store(r);
+          if (inside_wait) wait_for(*inside_wait, r);
+        };
+        if (!call.Run(table, o, side.v.value) || o.set_calls != 1) ++side.bad_calls;
+        if (o.image != side.want && side.wrong++ == 0) side.first = Describe(o.image, side.want);
+      }
+    };
+    std::thread ta(run, std::ref(a), std::ref(a_inside), nullptr, &b_inside);
+    std::thread tb(run, std::ref(b), std::ref(b_inside), &a_inside, nullptr);
     ta.join();
     tb.join();
-    const std::string r = "round " + std::to_string(round);
-    checks.Check(ra && rb, r + ": both calls return true");
-    checks.Check(oa.set_calls == 1 && ob.set_calls == 1, r + ": each object written once");
-    const std::string wrong_a = Describe(oa.image, want_a), wrong_b = Describe(ob.image, want_b);
-    checks.Check(wrong_a.empty(), r + ": the first thread's frame equals the definition at tag 125" + wrong_a);
-    checks.Check(wrong_b.empty(), r + ": the second thread's frame equals the definition at tag -453" + wrong_b);
+    const std::string what = std::to_string(shape.rounds) + " rounds of " + std::to_string(w) + "x" + std::to_string(h);
+    checks.Check(a.bad_calls == 0 && b.bad_calls == 0, what + ": every call true, writing its object once");
+    checks.Check(a.wrong == 0, what + ": the first thread's frames equal the definition at tag 125 (" +
+                                   std::to_string(a.wrong) + " differ" + a.first + ")");
+    checks.Check(b.wrong == 0, what + ": the second thread's frames equal the definition at tag -453 (" +
+                                   std::to_string(b.wrong) + " differ" + b.first + ")");
   }
 }
 
@@ -404,7 +412,7 @@ long long Mib(long long bytes) { return bytes / (1 << 20); }
 // first frame make it again; committed memory comes back to where it was.
 void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame) {
   checks.Section("memory and a second start");
-  constexpr long long kMemoBytes = 64ll << 20;
+  constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
   const std::size_t with_memo = CommittedPrivateBytes();
   m.uninitialize();
   const std::size_t after = CommittedPrivateBytes();
@@ -414,7 +422,7 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
               "UninitializePlugin\n",
               Mib(static_cast<long long>(before_first_frame)),
               Mib(static_cast<long long>(with_memo) - static_cast<long long>(before_first_frame)), Mib(released));
-  checks.Check(released >= kMemoBytes, "UninitializePlugin gives back at least the 64 MiB memo (" +
+  checks.Check(released >= kMemoBytes, "UninitializePlugin gives back at least the colour memo (" +
                                            std::to_string(released) + " bytes)");
   checks.Check(left < (8ll << 20), "and leaves committed memory within 8 MiB of where it was before the first frame (" +
                                        std::to_string(left) + " bytes more)");
@@ -423,14 +431,16 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   checks.Check(m.get_table() == table, "GetFilterPluginTable gives the same table");
   HostCall call;
   const std::vector<uint8_t> input = RandomFrame(257, 129, 77);
+  HostObject o(257, 129, input);
   const std::size_t restarted = CommittedPrivateBytes();
-  CheckOneCall(call, table, input, 257, 129, {-0.05, -1}, "after the second start");
-  CheckOneCall(call, table, input, 257, 129, {-0.05, -1}, "and again (warm)");
-  checks.Check(static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted) >= kMemoBytes,
-               "the first frame after it makes the memo again");
+  call.Run(table, o, -0.05);
+  const long long made = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
+  checks.Check(made >= kMemoBytes, "the first frame after it makes the memo again (" + std::to_string(made) + " bytes)");
+  checks.Check(Describe(o.image, DefinedFrame(input, -1)).empty(), "and equals the definition");
+  CheckOneCall(call, table, input, 257, 129, {-0.05, -1}, "the same frame again (warm)");
   m.uninitialize();
-  checks.Check(static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted) < (8ll << 20),
-               "and UninitializePlugin gives it back again");
+  const long long kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
+  checks.Check(kept < (1ll << 20), "and UninitializePlugin gives it back again (" + std::to_string(kept) + " bytes kept)");
 }
 
 int RunChecks(const Module& m) {
