@@ -14,12 +14,23 @@
 namespace {
 
 // One correction for the whole module, made at the first frame. The host is
-// believed to call one filter at a time, but nothing promises it: the setting
-// and the correction are only touched under this lock, so that calls which do
-// overlap each get their own angle. A constant-initialized lock and an empty
-// optional: loading the module runs none of this code.
+// believed to call one filter at a time, but nothing promises it: the module's
+// state is only touched under this lock, so that calls which do overlap each
+// get their own angle. A constant-initialized lock and empty state: loading
+// the module runs none of this code.
 SRWLOCK g_lock = SRWLOCK_INIT;
 std::optional<RgbaCorrection> g_correction;
+
+// A frame's copy is kept for the next call: a fresh block of 8 MiB costs a
+// page fault every 4 KiB, about as much as both of the host's copies of a
+// 1080p frame. Kept up to a 4K UHD frame; a bigger one's block goes with its
+// call. An overlapping call finds it taken and gets a block of its own.
+constexpr std::size_t kKeptFrameBytes = std::size_t{3840} * 2160 * 4;
+struct FrameBlock {
+  std::unique_ptr<uint8_t[]> data;
+  std::size_t bytes = 0;
+};
+FrameBlock g_spare_frame;
 
 class Exclusive {
  public:
@@ -28,6 +39,21 @@ class Exclusive {
   Exclusive(const Exclusive&) = delete;
   Exclusive& operator=(const Exclusive&) = delete;
 };
+
+// A block of at least `bytes`; its data null when none can be had.
+FrameBlock TakeFrame(std::size_t bytes) {
+  {
+    Exclusive lock;
+    if (g_spare_frame.data && g_spare_frame.bytes >= bytes) return std::move(g_spare_frame);
+  }
+  return FrameBlock{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]), bytes};
+}
+
+void GiveBackFrame(FrameBlock frame) {
+  if (frame.bytes > kKeptFrameBytes) return;
+  Exclusive lock;
+  if (!g_spare_frame.data || g_spare_frame.bytes < frame.bytes) g_spare_frame = std::move(frame);
+}
 
 // Corrects the frame in place; false, with nothing written, when no memory
 // can be had for it.
@@ -52,12 +78,15 @@ bool ProcessVideo(FILTER_PROC_VIDEO* video) {
   try {
     // Up to 16384 x 16384 x 4 bytes: the product only in 64 bits.
     const auto bytes = static_cast<std::size_t>(width * height * 4);
-    std::unique_ptr<uint8_t[]> frame(new (std::nothrow) uint8_t[bytes]);
-    if (!frame) return true;
-    video->get_image_data(reinterpret_cast<PIXEL_RGBA*>(frame.get()));
-    if (!CorrectUnderLock(frame.get(), tag, width, height)) return true;
-    video->set_image_data(reinterpret_cast<const PIXEL_RGBA*>(frame.get()), static_cast<int>(width),
-                          static_cast<int>(height));
+    FrameBlock frame = TakeFrame(bytes);
+    if (!frame.data) return true;
+    uint8_t* pixels = frame.data.get();
+    video->get_image_data(reinterpret_cast<PIXEL_RGBA*>(pixels));
+    if (CorrectUnderLock(pixels, tag, width, height)) {
+      video->set_image_data(reinterpret_cast<const PIXEL_RGBA*>(pixels), static_cast<int>(width),
+                            static_cast<int>(height));
+    }
+    GiveBackFrame(std::move(frame));
   } catch (...) {
     // No memory for the correction itself: the image stays as it was.
   }
@@ -67,4 +96,5 @@ bool ProcessVideo(FILTER_PROC_VIDEO* video) {
 void ReleaseCorrection() {
   Exclusive lock;
   g_correction.reset();
+  g_spare_frame = FrameBlock{};
 }

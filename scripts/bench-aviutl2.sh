@@ -15,8 +15,8 @@ mkdir -p "$data"
 photo=$(bash scripts/fetch-photo.sh)
 source scripts/wine-prefix.sh win64
 echo "== Quenlor.auf2 in its test host under Wine (scripts/bench-aviutl2.sh)"
-echo "| photograph | floor: the host's two copies | warm call | new setting | first frame | warm / floor (goal <= 3) | new / warm (goal <= 2) |"
-echo "|---|---|---|---|---|---|---|"
+echo "| photograph | floor: the host's two copies | warm call | new setting | first frame | warm / floor (goal <= 3) | new / warm (goal <= 2) | the RGBA layer alone, warm | the two copies through a fresh block |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for jpg in "$(dirname "$photo")"/*.jpg; do
   name=$(basename "$jpg" .jpg)
   name=${name%%_by_*}
@@ -26,8 +26,9 @@ for jpg in "$(dirname "$photo")"/*.jpg; do
   out=$(scripts/wine-run.sh build/win64/tests/aviutl2/aviutl2_test_host.exe --bench build/win64/aviutl2/Quenlor.auf2 \
     1920 1080 "$frame" "$reps" | tr -d '\r')
   get() { sed -n "s|^$1 \([0-9.]*\).*|\1|p" <<<"$out"; }
-  printf '| %s | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f |\n' "$name" "$(get floor_ms)" "$(get warm_ms)" \
-    "$(get new_setting_ms)" "$(get first_frame_ms)" "$(get warm/floor)" "$(get new/warm)"
+  printf '| %s | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.2f ms | %.2f ms |\n' "$name" \
+    "$(get floor_ms)" "$(get warm_ms)" "$(get new_setting_ms)" "$(get first_frame_ms)" "$(get warm/floor)" \
+    "$(get new/warm)" "$(get layer_warm_ms)" "$(get fresh_block_copies_ms)"
 done
 echo
 echo "1920x1080 RGBA, fastest of $reps; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(wine --version)"

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "host_checks.h"
 #include "host_filter2.h"
 #include "colour_memo.h"
+#include "rgba_correction.h"
 #include "rgba_definition.h"
 
 namespace {
@@ -368,9 +370,14 @@ void CheckTwoThreads(FILTER_PLUGIN_TABLE* table) {
       int wrong = 0, bad_calls = 0;
       std::string first;
     };
-    Side a{{12.5, 125}, RandomFrame(w, h, 101, shape.palette), {}}, b{{-45.3, -453}, RandomFrame(w, h, 202, shape.palette), {}};
-    a.want = DefinedFrame(a.input, a.v.tag);
-    b.want = DefinedFrame(b.input, b.v.tag);
+    auto side = [&](ValueCase v, uint64_t seed) {
+      Side made;
+      made.v = v;
+      made.input = RandomFrame(w, h, seed, shape.palette);
+      made.want = DefinedFrame(made.input, v.tag);
+      return made;
+    };
+    Side a = side({12.5, 125}, 101), b = side({-45.3, -453}, 202);
     std::atomic<int> a_inside{-1}, b_inside{-1};  // the round whose call has reached get_image_data
     auto wait_for = [](const std::atomic<int>& inside, int round) {
       // Spinning, so that both calls leave get_image_data at nearly the same
@@ -549,6 +556,14 @@ bool CopyOnly(FILTER_PROC_VIDEO* video) {
   return true;
 }
 
+bool CopyThroughFreshBlock(FILTER_PROC_VIDEO* video) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<std::size_t>(video->object->width) * video->object->height * 4]);
+  auto* pixels = reinterpret_cast<PIXEL_RGBA*>(block.get());
+  video->get_image_data(pixels);
+  video->set_image_data(pixels, video->object->width, video->object->height);
+  return true;
+}
+
 // Repetition r of every case runs before r + 1 of any; the fastest counts.
 int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
@@ -562,7 +577,7 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   copy_only.func_proc_video = CopyOnly;
   HostCall call;
   HostObject o(w, h, input);
-  double floor = 1e9, warm = 1e9, fresh = 1e9, first = 0;
+  double floor = 1e9, warm = 1e9, new_setting = 1e9, first = 0;
   auto timed = [&](FILTER_PLUGIN_TABLE* t, double value) {
     o.image = input;  // the same frame every time, outside the timing
     const double start = Now();
@@ -570,18 +585,33 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
     return Now() - start;
   };
   first = timed(table, 12.5);
+  // For where the time goes: the two copies through a fresh block each call,
+  // and the RGBA layer's own warm frame in this process (its own memo).
+  double fresh_copy = 1e9, layer = 1e9;
+  FILTER_PLUGIN_TABLE fresh_only = *table;
+  fresh_only.func_proc_video = CopyThroughFreshBlock;
+  RgbaCorrection own;
+  own.SetTag(125);
+  std::vector<uint8_t> work = input;
+  own.CorrectFrame(work.data(), work.data(), w, h);
   for (int r = 0; r < reps; ++r) {
+    fresh_copy = std::min(fresh_copy, timed(&fresh_only, 12.5));
+    work = input;
+    const double s0 = Now();
+    own.CorrectFrame(work.data(), work.data(), w, h);
+    layer = std::min(layer, Now() - s0);
     floor = std::min(floor, timed(&copy_only, 12.5));
     timed(table, 12.5);  // a setting met again is warm only if it was the last one
     warm = std::min(warm, timed(table, 12.5));
     // Each repetition another setting never met before.
-    fresh = std::min(fresh, timed(table, -100.0 + r * 0.7));
+    new_setting = std::min(new_setting, timed(table, -100.0 + r * 0.7));
   }
   m.uninitialize();
   std::printf("frame %dx%d from %s, fastest of %d\n", w, h, frame_path, reps);
   std::printf("floor_ms %.3f\nwarm_ms %.3f\nnew_setting_ms %.3f\nfirst_frame_ms %.3f\n", floor * 1e3, warm * 1e3,
-              fresh * 1e3, first * 1e3);
-  std::printf("warm/floor %.2f (goal <= 3)\nnew/warm %.2f (goal <= 2)\n", warm / floor, fresh / warm);
+              new_setting * 1e3, first * 1e3);
+  std::printf("fresh_block_copies_ms %.3f\nlayer_warm_ms %.3f\n", fresh_copy * 1e3, layer * 1e3);
+  std::printf("warm/floor %.2f (goal <= 3)\nnew/warm %.2f (goal <= 2)\n", warm / floor, new_setting / warm);
   return 0;
 }
 
