@@ -303,7 +303,8 @@ struct FrameCase {
   int width, height, palette;
 };
 const FrameCase kFrames[] = {
-    {1, 1, 0}, {3, 5, 0}, {17, 1, 0}, {1, 17, 0}, {333, 201, 0}, {641, 3, 0}, {1920, 1080, 4096},
+    {1, 1, 0},     {3, 5, 0},     {17, 1, 0},        {1, 17, 0},       {333, 201, 0},
+    {641, 3, 0},   {1920, 1080, 4096}, {16384, 1, 0}, {1, 16384, 0},
 };
 
 void CheckOneCall(HostCall& call, FILTER_PLUGIN_TABLE* table, const std::vector<uint8_t>& input, int w, int h,
@@ -328,11 +329,11 @@ void CheckFrames(FILTER_PLUGIN_TABLE* table) {
   for (const FrameCase& f : kFrames) inputs.push_back(RandomFrame(f.width, f.height, inputs.size() + 1, f.palette));
   HostCall call;
   const std::size_t values = std::size(kValues), frames = std::size(kFrames);
-  // 30 values and 7 frames: every value meets every frame once, each call at
-  // another value than the one before.
+  // Every value meets every frame once, each call at another value than the
+  // one before.
   for (std::size_t k = 0; k < values * frames; ++k) {
     const ValueCase& v = kValues[k % values];
-    const std::size_t f = k % frames;
+    const std::size_t f = (k / values + k) % frames;
     char what[96];
     std::snprintf(what, sizeof what, "call %zu, %dx%d at %.17g", k, kFrames[f].width, kFrames[f].height, v.value);
     CheckOneCall(call, table, inputs[f], kFrames[f].width, kFrames[f].height, v, what);
