@@ -8,7 +8,13 @@
 // drive the terminal, cut the message short or break its line.
 std::string EscapedBytes(std::string_view bytes);
 
-// A stream for a message: the role and the path quoted, control bytes escaped
-// (names in UTF-8 stay readable), such as "output 'a.y4m'"; "-" is "standard
-// input" or "standard output".
+// Text from the command line, the environment or a file name as a message may
+// show it: valid UTF-8 as it is (a Japanese name stays readable), but C0 and
+// C1 controls, DEL and every byte that is not part of valid UTF-8 escaped as
+// above. Its own output comes back unchanged, so text escaped once may pass
+// through again.
+std::string EscapedText(std::string_view text);
+
+// A stream for a message: the role and the path quoted, escaped as text, such
+// as "output 'a.y4m'"; "-" is "standard input" or "standard output".
 std::string ShownPath(const std::string& path, const std::string& role);

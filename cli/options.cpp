@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "decimal.h"
+#include "escaped_text.h"
 
 const char kUsage[] =
     "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-cache] [--threads N] [--quiet]\n"
@@ -69,6 +70,11 @@ ParsedCommandLine UsageError(std::string message) {
   return result;
 }
 
+// The argument as typed, escaped: it may hold anything, terminal controls too.
+ParsedCommandLine UnknownOption(const std::string& arg) {
+  return UsageError("unknown option '" + EscapedText(arg) + "'");
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -83,7 +89,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     std::string arg = args[k];
     if (options_done || arg == "-" || arg.rfind("--", 0) != 0) {
       if (!options_done && arg.size() > 1 && arg[0] == '-' && arg != "-") {
-        return UsageError("unknown option '" + arg + "'");
+        return UnknownOption(arg);
       }
       paths.push_back(arg);
       continue;
@@ -118,7 +124,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (k + 1 == args.size()) return UsageError(arg + " needs a value");
       value = args[++k];
     } else {
-      return UsageError("unknown option '" + arg + "'");
+      return UnknownOption(arg);
     }
 
     if (arg == "--hue") {
@@ -142,7 +148,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseRawSize(value, size)) return UsageError("--raw-yc takes WxH, both positive, such as 1920x1080");
       o.raw_yc = size;
     } else {
-      return UsageError("unknown option '" + arg + "'");
+      return UnknownOption(arg);
     }
   }
 

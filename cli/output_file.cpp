@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "cli_error.h"
 #include "escaped_text.h"
@@ -25,24 +26,51 @@ std::string TemporaryName(const std::string& target, std::mt19937& random) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) {
+OutputFile::OutputFile(const std::string& path) : path_(path) {
   stream_.name = ShownPath(path, "output");
   InstallInterruptCleanup();
-  if (path == "-") {
+  if (path == "-") return;
+  descriptor_ = DescriptorNamedBy(path);
+  if (descriptor_.owner != DescriptorName::Owner::kThisProcess) return;
+  caller_descriptor_ = DuplicateDescriptor(descriptor_.number);
+  if (caller_descriptor_ >= 0) return;
+  // Opening the name instead would find whatever the number meant later: the
+  // command's own input, say, which would then grow by its own output.
+  if (errno == EBADF) {
+    throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(descriptor_.number) + " is not open");
+  }
+  throw DataError("cannot open " + stream_.name + ": " + Reason());
+}
+
+void OutputFile::Open(const NamedStream& input) {
+  if (path_ == "-") {
     SetBinary(stdout);
     stream_.file = stdout;
+    RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
-  // An open descriptor's name (/dev/stdout, >(...)) is written through: its
-  // file is the caller's, and `>> file` asks for the stream after what is there.
-  if (NamesOpenDescriptor(path)) {
-    OpenInPlace(path, "ab");
+  if (caller_descriptor_ >= 0) {
+    RefuseTheInput(caller_descriptor_, input);
+    if (!OpenForWriting(caller_descriptor_)) {
+      throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(descriptor_.number) +
+                      " is open for reading only");
+    }
+    stream_.file = WritingStream(caller_descriptor_);
+    if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
+    caller_descriptor_ = -1;
+    return;
+  }
+  // Another process's descriptor (/proc/PID/fd/N) can only be opened anew:
+  // its file is that process's, and appending leaves what it holds.
+  if (descriptor_.owner == DescriptorName::Owner::kOtherProcess) {
+    OpenInPlace("ab");
+    RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
   // The kernel follows the links: what the path names decides, and a loop or
   // a folder that is not one is said, not taken for a file that is not there.
   std::error_code error;
-  const auto status = std::filesystem::status(path, error);
+  const auto status = std::filesystem::status(path_, error);
   if (error && error != std::errc::no_such_file_or_directory) {
     throw DataError("cannot open " + stream_.name + ": " + error.message());
   }
@@ -50,14 +78,13 @@ OutputFile::OutputFile(const std::string& path) {
   // A device or pipe (/dev/null, a FIFO) is written directly: renaming over
   // it would replace the device itself.
   if (exists && !std::filesystem::is_regular_file(status)) {
-    OpenInPlace(path, "wb");
+    OpenInPlace("wb");
+    RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
-  target_ = FollowSymbolicLinks(path);
-  if (NamesOpenDescriptor(target_)) {
-    OpenInPlace(path, "ab");
-    return;
-  }
+  // The input's own file may be replaced: it is read through the descriptor
+  // already open, and the new file takes its name only at the end.
+  target_ = FollowSymbolicLinks(path_);
   // Renaming needs only the folder's permission; replacing a file needs the
   // file's, as opening it would.
   if (exists && !CanOpenForWriting(target_)) throw DataError("cannot replace " + stream_.name + ": " + Reason());
@@ -82,9 +109,15 @@ OutputFile::OutputFile(const std::string& path) {
   }
 }
 
-void OutputFile::OpenInPlace(const std::string& path, const char* mode) {
-  stream_.file = std::fopen(path.c_str(), mode);
+void OutputFile::OpenInPlace(const char* mode) {
+  stream_.file = std::fopen(path_.c_str(), mode);
   if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
+}
+
+// What is written in place cannot wait for the end: the input's own file
+// would be read back as it grows, or overwritten before it is read.
+void OutputFile::RefuseTheInput(int output_descriptor, const NamedStream& input) const {
+  if (SameFile(output_descriptor, DescriptorOf(input.file))) throw DataError(input.name + " is the " + stream_.name);
 }
 
 OutputFile::~OutputFile() {
@@ -92,6 +125,10 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Discard() {
+  if (caller_descriptor_ >= 0) {
+    CloseDescriptor(caller_descriptor_);
+    caller_descriptor_ = -1;
+  }
   if (stream_.file == nullptr || stream_.file == stdout) return;
   const InterruptsHeld held;
   if (!temporary_.empty()) RemoveOnInterrupt(temporary_.c_str(), nullptr);  // closed here, not by a handler
@@ -133,7 +170,7 @@ void OutputFile::Commit() {
     std::filesystem::rename(temporary_, target_, error);
     if (error) std::remove(temporary_.c_str());
     RemoveOnInterrupt(nullptr, nullptr);
-    if (error) throw DataError("cannot write " + stream_.name + ": " + error.message());
+    if (error) throw DataError("cannot write " + stream_.name + " at the end: " + error.message());
   }
   committed_ = true;
 }

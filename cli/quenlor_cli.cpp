@@ -11,6 +11,7 @@
 #include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "direct_step.h"
+#include "escaped_text.h"
 #include "options.h"
 #include "output_file.h"
 #include "progress.h"
@@ -45,6 +46,9 @@ void ReportSamplesAboveMaximum(const CorrectedStream& stream) {
 }
 
 int Run(const Options& o, std::optional<Progress>& progress) {
+  // First of all: a descriptor's name is the caller's descriptor only while
+  // the command has opened nothing that could take its number.
+  OutputFile out(o.output);
   // QUENLOR_CPU forces the CPU level of every kernel, so that tests can run each.
   std::string level_error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
@@ -62,7 +66,7 @@ int Run(const Options& o, std::optional<Progress>& progress) {
 
   const NamedStream input = OpenInput(o.input);
   std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
-  OutputFile out(o.output);
+  out.Open(input);
   const CorrectedStream stream = o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run)
                                           : CorrectY4mStream(input, out.stream(), run);
   out.Commit();
@@ -83,7 +87,7 @@ int RunQuenlor(const std::vector<std::string>& args) {
       std::printf("quenlor %s\n", QUENLOR_VERSION);
       return 0;
     case ParsedCommandLine::Kind::kUsageError:
-      std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", command.error.c_str());
+      std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", EscapedText(command.error).c_str());
       return 2;
     case ParsedCommandLine::Kind::kRun:
       break;
@@ -98,7 +102,9 @@ int RunQuenlor(const std::vector<std::string>& args) {
     // Bad input or output (DataError), and anything else the library throws:
     // one line, and the output's temporary file gone, rather than an abort.
     if (progress) progress->EndLine();
-    std::fprintf(stderr, "quenlor: %s\n", error.what());
+    // Escaped here, whoever made the text: it may quote the QUENLOR_CPU value
+    // or a library's path as they are (text escaped already passes unchanged).
+    std::fprintf(stderr, "quenlor: %s\n", EscapedText(error.what()).c_str());
   }
   return 1;
 }

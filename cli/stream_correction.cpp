@@ -48,8 +48,8 @@ bool ReadFrame(const NamedStream& in, void* data, std::size_t bytes, uint64_t fr
     throw DataError("cannot read " + in.name + " at " + FrameName(frame) + ": " + std::strerror(errno));
   }
   if (got == 0) return false;
-  throw DataError(FrameName(frame) + " is truncated: " + std::to_string(got) + " of " + std::to_string(bytes) +
-                  " bytes" + unit);
+  throw DataError(in.name + " " + FrameName(frame) + " is truncated: " + std::to_string(got) + " of " +
+                  std::to_string(bytes) + " bytes" + unit);
 }
 
 uint16_t Sample(const uint8_t* plane, std::size_t k, bool wide) {
@@ -144,8 +144,10 @@ uint64_t CorrectPlanesByRotator(const ChromaMapping& mapping, bool wide, uint8_t
 
 CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, const CorrectionRun& run) {
   std::string line;
-  if (!ReadY4mLine(in, line, "stream header", "YUV4MPEG2")) throw DataError("input is empty, not a YUV4MPEG2 stream");
-  const Y4mFormat format = ParseY4mHeader(line, run.max_frame_bytes);
+  if (!ReadY4mLine(in, line, "stream header", "YUV4MPEG2")) {
+    throw DataError(in.name + " is empty, not a YUV4MPEG2 stream");
+  }
+  const Y4mFormat format = ParseY4mHeader(line, in.name, run.max_frame_bytes);
   Write(out, line.data(), line.size(), "the stream header");
   Write(out, "\n", 1, "the stream header");
   Flush(out, "the stream header");
@@ -180,7 +182,7 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
     std::string& header = headers[number % slots];
     const std::string what = "header of " + FrameName(number);
     if (!ReadY4mLine(in, header, what.c_str())) break;
-    if (!IsY4mFrameHeader(header)) throw DataError(FrameName(number) + ": expected a FRAME header");
+    if (!IsY4mFrameHeader(header)) throw DataError(in.name + " " + FrameName(number) + ": expected a FRAME header");
     header += '\n';
     if (frame.empty()) {
       frame.resize(format.FrameBytes());
@@ -192,7 +194,7 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
       }
     }
     if (!ReadFrame(in, frame.data(), frame.size(), number, "")) {
-      throw DataError(FrameName(number) + " has a header but no pixels");
+      throw DataError(in.name + " " + FrameName(number) + " has a header but no pixels");
     }
     if (!format.mono) {
       uint8_t* cb_plane = frame.data() + luma_bytes;

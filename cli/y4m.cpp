@@ -27,11 +27,13 @@ bool ParseDimension(const std::string& digits, int32_t& out) {
 
 // "420jpeg", "422", "444p10", "mono", "mono16": a chroma layout, then either a
 // bit depth ("p" and digits; plain digits for mono) or a 4:2:0 siting name.
-void SetColourSpace(const std::string& name, Y4mFormat& f) {
+void SetColourSpace(const std::string& name, const std::string& source, Y4mFormat& f) {
   const bool mono = name.rfind("mono", 0) == 0;
   const std::string layout = mono ? "mono" : name.substr(0, 3);
   std::string rest = name.substr(layout.size());
-  const auto unsupported = [&] { return DataError("unsupported colour space 'C" + EscapedBytes(name) + "'"); };
+  const auto unsupported = [&] {
+    return DataError(source + " stream header has an unsupported colour space 'C" + EscapedBytes(name) + "'");
+  };
 
   f.bits = 8;
   if (layout == "420" && (rest == "jpeg" || rest == "paldv" || rest == "mpeg2")) rest.clear();
@@ -43,7 +45,10 @@ void SetColourSpace(const std::string& name, Y4mFormat& f) {
   if (!rest.empty()) {
     int32_t bits = 0;
     if (!ParseDimension(rest, bits)) throw unsupported();
-    if (bits < 8 || bits > 16) throw DataError("unsupported bit depth in colour space 'C" + EscapedBytes(name) + "'");
+    if (bits < 8 || bits > 16) {
+      throw DataError(source + " stream header has an unsupported bit depth in colour space 'C" + EscapedBytes(name) +
+                      "'");
+    }
     f.bits = bits;
   }
 
@@ -77,11 +82,13 @@ std::size_t Y4mFormat::FrameBytes() const {
   return (LumaSamples() + 2 * ChromaSamples()) * static_cast<std::size_t>(BytesPerSample());
 }
 
-Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes) {
+Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, std::size_t max_frame_bytes) {
   static const std::string kMagic = "YUV4MPEG2";
-  if (header.compare(0, kMagic.size(), kMagic) != 0) throw DataError("input is not a YUV4MPEG2 stream");
+  const auto fail = [&](const std::string& what) { return DataError(source + " " + what); };
+  const auto malformed = [&](const std::string& what) { return fail("stream header is malformed: " + what); };
+  if (header.compare(0, kMagic.size(), kMagic) != 0) throw fail("is not a YUV4MPEG2 stream");
   if (header.size() > kMagic.size() && header[kMagic.size()] != ' ') {
-    throw DataError("malformed stream header: expected a space after YUV4MPEG2");
+    throw malformed("expected a space after YUV4MPEG2");
   }
   Y4mFormat f;
   bool have_w = false, have_h = false;
@@ -93,15 +100,15 @@ Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes)
     if (end == std::string::npos) end = header.size();
     const std::string token = header.substr(start, end - start);
     k = end;
-    if (token.empty()) throw DataError("malformed stream header: empty parameter");
+    if (token.empty()) throw malformed("empty parameter");
     const std::string value = token.substr(1);
     switch (token[0]) {
       case 'W':
-        if (!ParseDimension(value, f.w)) throw DataError("malformed stream header: bad width '" + EscapedBytes(value) + "'");
+        if (!ParseDimension(value, f.w)) throw malformed("bad width '" + EscapedBytes(value) + "'");
         have_w = true;
         break;
       case 'H':
-        if (!ParseDimension(value, f.h)) throw DataError("malformed stream header: bad height '" + EscapedBytes(value) + "'");
+        if (!ParseDimension(value, f.h)) throw malformed("bad height '" + EscapedBytes(value) + "'");
         have_h = true;
         break;
       case 'C':
@@ -111,10 +118,10 @@ Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes)
         break;  // frame rate, interlacing, aspect, comments: kept, not needed
     }
   }
-  if (!have_w) throw DataError("stream header has no width (W)");
-  if (!have_h) throw DataError("stream header has no height (H)");
-  if (f.w == 0 || f.h == 0) throw DataError("stream header gives a zero width or height");
-  SetColourSpace(colour_space, f);
+  if (!have_w) throw fail("stream header has no width (W)");
+  if (!have_h) throw fail("stream header has no height (H)");
+  if (f.w == 0 || f.h == 0) throw fail("stream header gives a zero width or height");
+  SetColourSpace(colour_space, source, f);
 
   // Checked on the way: on a 32-bit system these products overflow early.
   std::size_t luma = 0, chroma = 0, chroma_planes = 0, yc_bytes = 0, frame = 0;
@@ -123,9 +130,9 @@ Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes)
                     Multiply(chroma, sizeof(int16_t) * 3, yc_bytes) && luma <= SIZE_MAX - chroma_planes &&
                     Multiply(luma + chroma_planes, static_cast<std::size_t>(f.BytesPerSample()), frame);
   const std::string size = std::to_string(f.w) + "x" + std::to_string(f.h);
-  if (!fits) throw DataError("frame size of " + size + " overflows");
+  if (!fits) throw fail("frame size of " + size + " overflows");
   if (frame > max_frame_bytes || yc_bytes > max_frame_bytes) {
-    throw DataError("frame size of " + size + " exceeds what memory allows");
+    throw fail("frame size of " + size + " exceeds what memory allows");
   }
   return f;
 }
@@ -140,13 +147,13 @@ bool ReadY4mLine(const NamedStream& in, std::string& line, const char* what, con
         throw DataError("cannot read " + in.name + " in the " + what + ": " + std::strerror(errno));
       }
       if (line.empty()) return false;
-      throw DataError(std::string(what) + " is not terminated");
+      throw DataError(in.name + " " + what + " is not terminated");
     }
     if (line.size() < magic_size && c != magic[line.size()]) {
-      throw DataError(std::string("input is not a ") + magic + " stream");
+      throw DataError(in.name + " is not a " + magic + " stream");
     }
     if (c == '\n') return true;
-    if (line.size() == kMaxHeaderLine) throw DataError(std::string(what) + " is too long");
+    if (line.size() == kMaxHeaderLine) throw DataError(in.name + " " + what + " is too long");
     line.push_back(static_cast<char>(c));
   }
 }

@@ -27,8 +27,9 @@ struct Y4mFormat {
 // Frame sizes past this are refused rather than allocated.
 inline constexpr std::size_t kDefaultMaxFrameBytes = std::size_t{1} << 30;
 
-// Parses a stream header line (without its newline); throws DataError.
-Y4mFormat ParseY4mHeader(const std::string& header, std::size_t max_frame_bytes);
+// Parses a stream header line (without its newline); throws DataError naming
+// the source as messages name streams ("input 'a.y4m'", "standard input").
+Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, std::size_t max_frame_bytes);
 
 // Reads one header line up to '\n' (dropped). Returns false at a clean end of
 // input before any byte; throws DataError on an unterminated or too long line,

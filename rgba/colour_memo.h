@@ -20,6 +20,8 @@
 class ColourMemo {
  public:
   static constexpr uint32_t kSlots = 1u << 24;
+  // 4 KiB pages of slots: what the system gives memory to at a time.
+  static constexpr int kSlotsPerPageLog2 = 9;
 
   explicit ColourMemo(TableMemory memory = PlatformSparseMemory()) : memory_(memory) {}
   ~ColourMemo();
@@ -33,6 +35,11 @@ class ColourMemo {
   // The slots, made on the first call that needs them; null while no memory
   // can be had (asked for again on the next call).
   uint64_t* Slots();
+
+  // Notes that a frame is corrected under the tag; whether one was before.
+  bool MarkUsed(int16_t tag) {
+    return used_[static_cast<uint16_t>(tag)].exchange(1, std::memory_order_relaxed) != 0;
+  }
 
   // The slot of a colour whose bytes in memory are R, G, B (alpha ignored):
   // the low nibbles of R, G and B, then their high nibbles, so that each
@@ -63,4 +70,5 @@ class ColourMemo {
   TableMemory memory_;
   std::mutex making_;
   std::atomic<uint64_t*> slots_{nullptr};
+  std::atomic<uint8_t> used_[1 << 16] = {};  // by the tag's 16 bits
 };

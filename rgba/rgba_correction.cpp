@@ -20,6 +20,23 @@ constexpr int32_t kChunk = 1024;
 // are on their way at once instead of one after another.
 constexpr int32_t kReadAhead = 32;
 
+// A frame this small is computed: touching the memo's pages for it would cost
+// more than its whole direct computation, and the time it could save is small.
+constexpr int64_t kMemoFromPixels = 32768;
+
+// Under a setting no frame had before, filling the memo pays when the
+// pictures bring their colours again (footage, a photograph whose angle is
+// being set) and costs more than it saves when they do not (noise, whose
+// slots' first writes each give a page memory). Which it is shows in two
+// things: a picture's neighbouring colours share the memo's pages, and the
+// slots of colours met before are filled, under some setting. So a chunk
+// first tries this many pixels through the memo; if nearly every one of them
+// lay on another page than the one before and most of their slots were
+// empty, the rest of it and the next chunks are computed, as many as doubles
+// at each such try, up to kMostChunksComputed.
+constexpr int32_t kTryPixels = 32;
+constexpr int32_t kMostChunksComputed = 64;
+
 
 uint32_t Load(const uint8_t* p) {
   uint32_t v;
@@ -47,14 +64,34 @@ bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width
   // change from call to call and the memo does not care.
   const int64_t total = width * height;
   const CorrectionSetting setting = setting_;
-  uint64_t* slots = memo_ ? memo_->Slots() : nullptr;
+  uint64_t* slots = memo_ && total >= kMemoFromPixels ? memo_->Slots() : nullptr;
+  // From a setting's second frame on, every miss fills its slot.
+  const bool setting_met_before = slots != nullptr && memo_->MarkUsed(setting.tag);
   Scratch scratch;  // on the stack, which every thread has
+  int32_t computed_run = 0;  // chunks computed after the latest try that missed
+  int32_t chunks_to_compute = 0;
   for (int64_t done = 0; done < total; done += kChunk) {
     const auto n = static_cast<int32_t>(std::min<int64_t>(kChunk, total - done));
-    if (slots != nullptr) {
-      CorrectThroughMemo(in + 4 * done, out + 4 * done, n, setting, slots, scratch);
+    const uint8_t* chunk_in = in + 4 * done;
+    uint8_t* chunk_out = out + 4 * done;
+    if (slots == nullptr || chunks_to_compute > 0) {
+      chunks_to_compute -= chunks_to_compute > 0;
+      CorrectPixels(chunk_in, chunk_out, n, setting, scratch.yc);
+      continue;
+    }
+    if (setting_met_before || n <= kTryPixels) {
+      CorrectThroughMemo(chunk_in, chunk_out, n, setting, slots, scratch);
+      continue;
+    }
+    const MemoSeen seen = CorrectThroughMemo(chunk_in, chunk_out, kTryPixels, setting, slots, scratch);
+    if (2 * seen.filled < kTryPixels && 4 * seen.page_changes > 3 * kTryPixels) {
+      computed_run = std::min(computed_run == 0 ? 1 : 2 * computed_run, kMostChunksComputed);
+      chunks_to_compute = computed_run;
+      CorrectPixels(chunk_in + 4 * kTryPixels, chunk_out + 4 * kTryPixels, n - kTryPixels, setting, scratch.yc);
     } else {
-      CorrectPixels(in + 4 * done, out + 4 * done, n, setting, scratch.yc);
+      computed_run = 0;
+      CorrectThroughMemo(chunk_in + 4 * kTryPixels, chunk_out + 4 * kTryPixels, n - kTryPixels, setting, slots,
+                         scratch);
     }
   }
   return true;
@@ -68,16 +105,22 @@ void RgbaCorrection::CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, c
   rows_.to_rgba(yc, in, out, n);
 }
 
-// Hits are written at once. Misses are gathered, a run of one colour once (a
-// first frame meets every colour as a miss), take the whole path together and
-// fill their slots.
-void RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
-                                        uint64_t* slots, Scratch& s) const {
+// Hits are written at once. (Taking a run of one colour from one read costs
+// more than it saves: a photograph's runs are short, and the test mispredicts.)
+// Misses are
+// gathered, a run of one colour once, take the whole path together and fill
+// their slots.
+RgbaCorrection::MemoSeen RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n,
+                                                            const CorrectionSetting& setting, uint64_t* slots,
+                                                            Scratch& s) const {
   const uint64_t key = ColourMemo::KeyOf(setting.tag);
   for (int32_t j = 0; j < n; ++j) s.places[j] = ColourMemo::SlotIndex(Load(in + 4 * j));
+  int32_t page_changes = 0;
+  for (int32_t j = 1; j < n; ++j) page_changes += (s.places[j] ^ s.places[j - 1]) >> ColourMemo::kSlotsPerPageLog2 != 0;
   for (int32_t j = 0; j < std::min(n, kReadAhead); ++j) __builtin_prefetch(slots + s.places[j]);
   int32_t m = 0;
   int32_t q = 0;
+  int32_t empty = 0;
   for (int32_t j = 0; j < n; ++j) {
     if (j + kReadAhead < n) __builtin_prefetch(slots + s.places[j + kReadAhead]);
     const uint32_t pixel = Load(in + 4 * j);
@@ -85,13 +128,15 @@ void RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t
     if ((word & kKeyMask) == key) {
       Store(out + 4 * j, (static_cast<uint32_t>(word) & kColourMask) | (pixel & kAlphaMask));
     } else {
+      empty += word == 0;
       if (m == 0 || ((pixel ^ s.colours[m - 1]) & kColourMask) != 0) s.colours[m++] = pixel;
       s.places[q] = static_cast<uint32_t>(j);  // q <= j: that slot has been read
       s.owners[q] = static_cast<uint32_t>(m - 1);
       ++q;
     }
   }
-  if (m == 0) return;
+  const MemoSeen seen{n - empty, page_changes};
+  if (m == 0) return seen;
   auto* colour_bytes = reinterpret_cast<uint8_t*>(s.colours);
   CorrectPixels(colour_bytes, colour_bytes, m, setting, s.yc);
   for (int32_t k = 0; k < q; ++k) {
@@ -102,4 +147,5 @@ void RgbaCorrection::CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t
     ColourMemo::Store(slots + ColourMemo::SlotIndex(given), key | done);
     Store(out + 4 * s.places[k], done | (given & kAlphaMask));
   }
+  return seen;
 }

@@ -38,9 +38,16 @@ class RgbaCorrection {
 
  private:
   struct Scratch;
+  // What a run through the memo saw: how many of its slots were filled, under
+  // any setting, and how often a pixel's slot lay on another page than the
+  // slot before.
+  struct MemoSeen {
+    int32_t filled;
+    int32_t page_changes;
+  };
   void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
                      PIXEL_YC* yc) const;
-  void CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
+  MemoSeen CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
                           uint64_t* slots, Scratch& scratch) const;
 
   CorrectionSetting setting_{0, 0.0f};

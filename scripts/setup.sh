@@ -11,14 +11,15 @@ packages=(
   wine wine32:i386
   # ExEdit2's 64-bit plug-in and its test host.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-  # The frei0r effect: its header, and the three hosts it is tested in.
-  frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
+  # The frei0r effect: its header, the three hosts it is tested in, and
+  # frei0r's own effects (hueshift0r is the yardstick of a test).
+  frei0r-plugins-dev frei0r-plugins ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
   # The command's pipeline tests: a pty (script), another user (setpriv), a
   # small full filesystem (mount).
   bsdutils util-linux mount
 )
 # The benchmarks also drive FFmpeg's hue filter and frei0r's hueshift0r, and draw a chart.
-[ "${1:-}" = "--with-bench" ] && packages+=(libavfilter-dev pkg-config gnuplot-nox frei0r-plugins python3)
+[ "${1:-}" = "--with-bench" ] && packages+=(libavfilter-dev pkg-config gnuplot-nox python3)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

@@ -17,15 +17,15 @@ stage() {
 build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1" -j "$(nproc)"; }
 
 stage "native" build_and_test native
-# The command and the suites with each direct-step kernel forced (the grids
-# already run every kernel; the MPFR checks use no kernel).
-kernels="reference sse2"
-grep -qw avx2 /proc/cpuinfo && kernels="$kernels avx2"
-for kernel in $kernels; do
-  stage "native, QUENLOR_CPU=$kernel" env QUENLOR_CPU=$kernel ctest --preset native -j "$(nproc)" -LE 'exhaustive|oracle'
+# The command and the suites at each CPU level forced (the grids already run
+# every level; the MPFR checks use no kernel).
+levels="reference sse2"
+grep -qw avx2 /proc/cpuinfo && levels="$levels avx2"
+for level in $levels; do
+  stage "native, QUENLOR_CPU=$level" env QUENLOR_CPU=$level ctest --preset native -j "$(nproc)" -LE 'exhaustive|oracle'
 done
 stage "sanitizers" build_and_test sanitize
-stage "frei0r instances on two threads under ThreadSanitizer" build_and_test tsan
+stage "threads under ThreadSanitizer" build_and_test tsan
 stage "fuzzing the Y4M reader (30 s)" bash scripts/fuzz.sh 30
 
 source scripts/wine-prefix.sh

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <atomic>
 #include <csignal>
@@ -30,9 +31,35 @@ extern "C" void RemoveTemporaryAndEnd(int signal_number) {
 
 }  // namespace
 
+// Windows has no names for descriptors: every path is a file or a device.
+DescriptorName DescriptorNamedBy(const std::string&) { return DescriptorName{}; }
+
 std::string FollowSymbolicLinks(const std::string& path) { return path; }
 
-bool NamesOpenDescriptor(const std::string&) { return false; }
+int DuplicateDescriptor(int number) { return _dup(number); }
+
+bool OpenForWriting(int) { return true; }
+
+std::FILE* WritingStream(int descriptor) { return _fdopen(descriptor, "wb"); }
+
+void CloseDescriptor(int descriptor) { _close(descriptor); }
+
+int DescriptorOf(std::FILE* stream) { return _fileno(stream); }
+
+// The volume and the file index are what Windows gives for "the same file"
+// (st_ino is always 0 there). Only files on a disk have them: two consoles
+// or pipes are never taken for one.
+bool SameFile(int a, int b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  const auto info = [](int descriptor, BY_HANDLE_FILE_INFORMATION* out) {
+    const intptr_t value = _get_osfhandle(descriptor);
+    if (value == -1) return false;
+    const HANDLE handle = reinterpret_cast<HANDLE>(value);
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, out) != 0;
+  };
+  return info(a, &ia) && info(b, &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
 
 bool CanOpenForWriting(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
@@ -54,7 +81,10 @@ bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 void InstallInterruptCleanup() {
-  for (const int s : {SIGINT, SIGTERM, SIGBREAK}) std::signal(s, RemoveTemporaryAndEnd);
+  for (const int s : {SIGINT, SIGTERM, SIGBREAK, SIGABRT}) {
+    const auto old = std::signal(s, RemoveTemporaryAndEnd);
+    if (old != SIG_DFL && old != RemoveTemporaryAndEnd) std::signal(s, old);  // ignored, or someone's own
+  }
 }
 
 InterruptsHeld::InterruptsHeld() {}

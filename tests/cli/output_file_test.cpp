@@ -7,6 +7,7 @@
 #include "cli_fixture.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -102,6 +103,63 @@ TEST_F(CliTest, LongestLegalOutputNameIsWritten) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(name), kStream);
   }
+}
+
+// A descriptor the caller holds, by each of its names: the stream goes through
+// it at its offset, so what the caller writes next follows the stream.
+TEST_F(CliTest, DescriptorNameWritesThroughTheCallersDescriptor) {
+  WriteFile("in", kStream);
+  const int fd = open(Path("shared").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string number = std::to_string(fd);
+  std::filesystem::create_symlink("/dev/fd/" + number, Path("link"));
+  const std::vector<std::string> names = {"/dev/fd/" + number, "/proc/self/fd/" + number, Path("link")};
+  std::string expected;
+  for (const std::string& name : names) {
+    ASSERT_EQ(write(fd, "head", 4), 4);
+    const Result run = Run({"--quiet", Path("in"), name});
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    ASSERT_EQ(write(fd, "tail", 4), 4);
+    expected += "head" + kStream + "tail";
+    EXPECT_EQ(ReadFile("shared"), expected) << name;
+  }
+  close(fd);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in", "link", "shared"}));
+}
+
+TEST_F(CliTest, DescriptorThatIsNotOpenIsRefused) {
+  WriteFile("in", kStream);
+  const int unused = 900;
+  ASSERT_EQ(fcntl(unused, F_GETFD), -1);
+  const Result run = Run({"--quiet", Path("in"), "/dev/fd/900"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: cannot open output '/dev/fd/900': descriptor 900 is not open\n");
+  EXPECT_EQ(ReadFile("in"), kStream);
+}
+
+TEST_F(CliTest, TheInputsOwnFileWrittenInPlaceIsRefused) {
+  WriteFile("in", kStream);
+  const int fd = open(Path("in").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  const std::string name = "/dev/fd/" + std::to_string(fd);
+  const Result run = Run({"--quiet", Path("in"), name});
+  close(fd);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: input '" + Path("in") + "' is the output '" + name + "'\n");
+  EXPECT_EQ(ReadFile("in"), kStream);
+  // By its own name it is replaced, as any file is.
+  const Result replaced = Run({"--quiet", Path("in"), Path("in")});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(ReadFile("in"), kStream);
+  EXPECT_EQ(Files(), std::vector<std::string>{"in"});
+}
+
+// A character device read and written holds nothing to overwrite (nor do a
+// terminal's two directions): it is no input written onto itself.
+TEST_F(CliTest, CharacterDeviceAsInputAndOutputIsNoSameFile) {
+  const Result run = Run({"--quiet", "/dev/null", "/dev/null"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: input '/dev/null' is empty, not a YUV4MPEG2 stream\n");
 }
 
 TEST_F(CliTest, FullDeviceNamesThePathTheReasonAndTheFrame) {

@@ -44,6 +44,9 @@ make_stream() {
 }
 make_stream 256 256 20 >"$work/big.y4m"
 
+# Signals that dump core by default would leave cores behind.
+ulimit -c 0
+
 # An open descriptor's name is written through, never replaced: the bytes go
 # down the pipe, and `>>` keeps what the file held.
 seed=$(ls "$seeds"/*.y4m | head -n 1)
@@ -59,10 +62,76 @@ check "/dev/stdout >> file keeps the earlier content" \
   "[ $status -eq 0 ] && cmp -s '$work/appended' <(printf 'earlier\n'; cat '$work/expected.y4m')"
 check "no temporary file beside the outputs" "! ls -A '$work' | grep -q '^\.quenlor-'"
 
+# A descriptor's name is the caller's descriptor itself, sharing its offset:
+# what the caller writes after the run follows the stream, as with `-`.
+mkdir "$work/fd"
+cd "$work/fd" || exit 1
+"$@" --quiet "$work/big.y4m" expected.y4m
+ln -s /dev/stdout to-stdout
+ln -s /dev/fd/3 to-fd-3
+for output in /dev/stdout /dev/fd/1 /proc/self/fd/1 to-stdout; do
+  { "$@" --quiet "$work/big.y4m" "$output"; echo TAIL; } >shared; status=$?
+  check "$output shares the caller's offset" \
+    "[ $status -eq 0 ] && cmp -s shared <(cat expected.y4m; echo TAIL)"
+done
+{ "$@" --quiet "$work/big.y4m" to-fd-3; echo TAIL >&3; } 3>shared; status=$?
+check "a link to a descriptor the caller opened" "[ $status -eq 0 ] && cmp -s shared <(cat expected.y4m; echo TAIL)"
+
+# A descriptor the caller did not have open is refused before anything is
+# read or written: its number would be the command's own input.
+cp "$work/big.y4m" in.y4m
+for output in /dev/fd/3 /proc/self/fd/3 to-fd-3; do
+  "$@" --quiet in.y4m "$output" 3>&- 2>refused.err; status=$?
+  check "$output, not open: refused with the reason" \
+    "[ $status -eq 1 ] && [ \"\$(cat refused.err)\" = \"quenlor: cannot open output '$output': descriptor 3 is not open\" ]"
+  check "$output, not open: the input is left as it was" "cmp -s in.y4m '$work/big.y4m'"
+done
+printf old >read-only
+"$@" --quiet in.y4m /dev/fd/3 3<read-only 2>refused.err; status=$?
+check "a descriptor open for reading only is refused" \
+  "[ $status -eq 1 ] && [ \"\$(cat refused.err)\" = \"quenlor: cannot open output '/dev/fd/3': descriptor 3 is open for reading only\" ] &&
+   [ \"\$(cat read-only)\" = old ]"
+
+# Written in place onto the input's own file: refused before a byte is read
+# or written, naming both. Replacing the input by name still works.
+same_file_cases=(
+  "in.y4m /dev/stdout >>in.y4m|input 'in.y4m' is the output '/dev/stdout'"
+  "in.y4m - >>in.y4m|input 'in.y4m' is the standard output"
+  "in.y4m /dev/stdin <in.y4m|input 'in.y4m' is the output '/dev/stdin'"
+  "- /dev/fd/0 <in.y4m|standard input is the output '/dev/fd/0'"
+  "in.y4m /proc/self/fd/4 4<>in.y4m|input 'in.y4m' is the output '/proc/self/fd/4'"
+  "- to-stdout <in.y4m 1<>in.y4m|standard input is the output 'to-stdout'"
+)
+for case in "${same_file_cases[@]}"; do
+  command_line=${case%%|*} message=${case#*|}
+  cp "$work/big.y4m" in.y4m
+  eval "\"\$@\" --quiet $command_line" 2>same.err; status=$?
+  check "$command_line: refused as the same file" \
+    "[ $status -eq 1 ] && [ \"\$(cat same.err)\" = \"quenlor: $message\" ]"
+  check "$command_line: the input is left as it was" "cmp -s in.y4m '$work/big.y4m'"
+done
+cp "$work/big.y4m" in.y4m
+"$@" --quiet in.y4m in.y4m; status=$?
+check "the input replaced by its own name" "[ $status -eq 0 ] && cmp -s in.y4m expected.y4m && [ \"\$(ls -A | grep -c '^\\.quenlor-')\" = 0 ]"
+cd "$work" || exit 1
+
+# Data errors name their source as system errors do.
+printf 'YUV4MPEG2 W2 H2 C555\n' | "$@" --quiet - "$work/out" 2>"$work/data.err"
+check "a data error names standard input" \
+  "[ \"\$(cat '$work/data.err')\" = \"quenlor: standard input stream header has an unsupported colour space 'C555'\" ]"
+
 # A run killed while it reads a slow pipe removes its temporary file and ends
-# by the same signal. env resets the dispositions a background job inherits.
+# by the same signal: every signal whose default ends the process. env resets
+# the dispositions a background job inherits.
 mkdir "$work/signals"
-for sig in INT TERM HUP QUIT PIPE; do
+signals="INT TERM HUP QUIT PIPE XFSZ XCPU ALRM USR1 USR2 VTALRM PROF IO PWR STKFLT RTMIN RTMAX"
+# The sanitizers keep handlers of their own for faults, and end the run their way.
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+  echo "skipped: fault signals (the sanitizers handle them)"
+else
+  signals="$signals ABRT SEGV BUS FPE ILL SYS"
+fi
+for sig in $signals; do
   fifo="$work/signals/in.fifo"
   mkfifo "$fifo"
   env --default-signal "$@" --quiet "$fifo" "$work/signals/out.y4m" 2>/dev/null &
@@ -77,6 +146,34 @@ for sig in INT TERM HUP QUIT PIPE; do
   check "SIG$sig leaves no temporary file" "[ \"\$(ls -A '$work/signals')\" = in.fifo ]"
   rm -f "$fifo"
 done
+
+# A file size limit ends the run by SIGXFSZ, its temporary file gone; with
+# SIGXFSZ ignored, the write fails and says why.
+mkdir "$work/limited" "$work/limited-ignored"
+{ (ulimit -f 100; exec env --default-signal=XFSZ "$@" --quiet "$work/big.y4m" "$work/limited/out.y4m"); } 2>/dev/null
+status=$?
+check "file size limit: ended by SIGXFSZ, nothing left" "[ $status -eq $((128 + $(kill -l XFSZ))) ] && [ -z \"\$(ls -A '$work/limited')\" ]"
+(ulimit -f 100; trap '' XFSZ; "$@" --quiet "$work/big.y4m" "$work/limited-ignored/out.y4m" 2>"$work/limited.err"); status=$?
+check "file size limit with SIGXFSZ ignored: a write error, nothing left" \
+  "[ $status -eq 1 ] && grep -q \"^quenlor: cannot write output '$work/limited-ignored/out.y4m' at frame [0-9]*: File too large\" '$work/limited.err' &&
+   [ -z \"\$(ls -A '$work/limited-ignored')\" ]"
+
+# A rename refused at the end (the target became a folder meanwhile) says so,
+# and takes the temporary file away.
+mkdir "$work/rename"
+mkfifo "$work/rename/in.fifo"
+"$@" --quiet "$work/rename/in.fifo" "$work/rename/out.y4m" 2>"$work/rename.err" &
+pid=$!
+exec 3>"$work/rename/in.fifo"
+printf 'YUV4MPEG2 W2 H2\nFRAME\n\x80\x80\x80\x80\x80\x80' >&3
+for _ in $(seq 200); do [ "$(ls -A "$work/rename" | wc -l)" -gt 1 ] && break; sleep 0.02; done
+mkdir "$work/rename/out.y4m" && touch "$work/rename/out.y4m/kept"
+exec 3>&-
+wait "$pid"; status=$?
+check "refused rename: the output, the end and the reason" \
+  "[ $status -eq 1 ] && [ \"\$(cat '$work/rename.err')\" = \"quenlor: cannot write output '$work/rename/out.y4m' at the end: Is a directory\" ]"
+check "refused rename: nothing left but the folder" \
+  "[ \"\$(ls -A '$work/rename' | tr '\n' ' ')\" = 'in.fifo out.y4m ' ] && [ -e '$work/rename/out.y4m/kept' ]"
 
 # A broken pipe with SIGPIPE ignored is a write error like any other.
 (trap '' PIPE; "$@" --quiet "$work/big.y4m" - 2>"$work/pipe.err" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"); status=$?
@@ -131,7 +228,7 @@ if command -v script >/dev/null &&
   SHELL=$BASH script -qec "bash '$work/slow-feed.sh' | $command_line - '$work/progress-out.y4m'" /dev/null </dev/null |
     tr '\r' '\n' >"$work/terminal.txt"
   check "progress was drawn" "grep -q 'frames, .* fps' '$work/terminal.txt'"
-  check "the error is on a line of its own" "grep -q '^quenlor: frame 7 is truncated' '$work/terminal.txt'"
+  check "the error is on a line of its own" "grep -q '^quenlor: standard input frame 7 is truncated' '$work/terminal.txt'"
   [ "$failed" -eq 0 ] || { echo "what the terminal showed:"; cat -v "$work/terminal.txt"; }
 else
   echo "skipped: the progress line (no script command, or no pseudo-terminal to give it)"

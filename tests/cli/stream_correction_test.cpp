@@ -209,12 +209,14 @@ TEST_F(CliTest, PrintsTheReadoutOnceInUtf8) {
   EXPECT_EQ(run.err, "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 -17.7\xC2\xB0\n");  // 補正角 -17.7°
 }
 
-// Bad input: one line naming the problem, status 1, and nothing under the target name.
+// Bad input: one line naming the input and the problem, status 1, and nothing
+// under the target name.
 struct BadInputCase {
   const char* name;
   std::string input;
   std::vector<std::string> options;
-  const char* message;  // a part of the one line
+  const char* message;       // the whole line after "quenlor: input '...' "
+  bool names_input = true;  // false: the problem is the command line's
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
@@ -230,9 +232,8 @@ TEST_P(BadInputTest, FailsWithOneLineAndLeavesNoOutput) {
   args.insert(args.end(), {"--quiet", Path("in"), Path("out")});
   const Result run = Run(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.rfind("quenlor: ", 0), 0u) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  const std::string source = c.names_input ? "input '" + Path("in") + "' " : "";
+  EXPECT_EQ(run.err, "quenlor: " + source + c.message + "\n");
   const auto control = std::find_if(run.err.begin(), run.err.end() - 1, [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
     return c < 0x20 || c >= 0x7F;
@@ -244,30 +245,31 @@ TEST_P(BadInputTest, FailsWithOneLineAndLeavesNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadInputTest,
     testing::Values(
-        BadInputCase{"NotY4m", "PK\x03\x04 not a stream\n", {}, "not a YUV4MPEG2 stream"},
-        BadInputCase{"Empty", "", {}, "empty"},
+        BadInputCase{"NotY4m", "PK\x03\x04 not a stream\n", {}, "is not a YUV4MPEG2 stream"},
+        BadInputCase{"Empty", "", {}, "is empty, not a YUV4MPEG2 stream"},
         BadInputCase{"UnterminatedHeader", "YUV4MPEG2 W2 H2 C420jpeg", {}, "stream header is not terminated"},
         BadInputCase{"EndlessHeader", "YUV4MPEG2 " + std::string(5000, 'X'), {}, "stream header is too long"},
-        BadInputCase{"MalformedWidth", "YUV4MPEG2 W2x H2\n", {}, "bad width"},
-        BadInputCase{"SignedWidth", "YUV4MPEG2 W-2 H2\n", {}, "bad width '-2'"},
-        BadInputCase{"NoSpace", "YUV4MPEG2W2 H2\n", {}, "malformed stream header"},
-        BadInputCase{"MissingWidth", "YUV4MPEG2 H2 C444\n", {}, "no width"},
-        BadInputCase{"MissingHeight", "YUV4MPEG2 W2 C444\n", {}, "no height"},
-        BadInputCase{"ZeroHeight", "YUV4MPEG2 W2 H0\n", {}, "zero width or height"},
-        BadInputCase{"HugeFrame", "YUV4MPEG2 W2147483647 H2147483647 C444p16\n", {}, "frame size of 2147483647x2147483647"},
-        BadInputCase{"LargeFrame", "YUV4MPEG2 W100000 H100000\n", {}, "frame size of 100000x100000"},
-        BadInputCase{"EscapeSequenceInHeader", "YUV4MPEG2 W\x1B[2J2 H2\n", {}, "bad width '\\x1B[2J2'"},
-        BadInputCase{"NulInHeader", std::string("YUV4MPEG2 W2\0!x H2\n", 20), {}, "bad width '2\\0!x'"},
-        BadInputCase{"CrlfHeader", "YUV4MPEG2 W2 H2\r\n", {}, "bad height '2\\r'"},
-        BadInputCase{"NonAsciiColourSpace", "YUV4MPEG2 W2 H2 C4\xC3\xA9\n", {}, "'C4\\xC3\\xA9'"},
-        BadInputCase{"UnsupportedColourSpace", "YUV4MPEG2 W2 H2 C420xyz\n", {}, "unsupported colour space 'C420xyz'"},
-        BadInputCase{"UnsupportedDepth", "YUV4MPEG2 W2 H2 C444p7\n", {}, "unsupported bit depth"},
+        BadInputCase{"MalformedWidth", "YUV4MPEG2 W2x H2\n", {}, "stream header is malformed: bad width '2x'"},
+        BadInputCase{"SignedWidth", "YUV4MPEG2 W-2 H2\n", {}, "stream header is malformed: bad width '-2'"},
+        BadInputCase{"NoSpace", "YUV4MPEG2W2 H2\n", {}, "stream header is malformed: expected a space after YUV4MPEG2"},
+        BadInputCase{"EmptyParameter", "YUV4MPEG2 W2  H2\n", {}, "stream header is malformed: empty parameter"},
+        BadInputCase{"MissingWidth", "YUV4MPEG2 H2 C444\n", {}, "stream header has no width (W)"},
+        BadInputCase{"MissingHeight", "YUV4MPEG2 W2 C444\n", {}, "stream header has no height (H)"},
+        BadInputCase{"ZeroHeight", "YUV4MPEG2 W2 H0\n", {}, "stream header gives a zero width or height"},
+        BadInputCase{"HugeFrame", "YUV4MPEG2 W2147483647 H2147483647 C444p16\n", {}, "frame size of 2147483647x2147483647 overflows"},
+        BadInputCase{"LargeFrame", "YUV4MPEG2 W20000 H20000 C444\n", {}, "frame size of 20000x20000 exceeds what memory allows"},
+        BadInputCase{"EscapeSequenceInHeader", "YUV4MPEG2 W\x1B[2J2 H2\n", {}, "stream header is malformed: bad width '\\x1B[2J2'"},
+        BadInputCase{"NulInHeader", std::string("YUV4MPEG2 W2\0!x H2\n", 20), {}, "stream header is malformed: bad width '2\\0!x'"},
+        BadInputCase{"CrlfHeader", "YUV4MPEG2 W2 H2\r\n", {}, "stream header is malformed: bad height '2\\r'"},
+        BadInputCase{"NonAsciiColourSpace", "YUV4MPEG2 W2 H2 C4\xC3\xA9\n", {}, "stream header has an unsupported colour space 'C4\\xC3\\xA9'"},
+        BadInputCase{"UnsupportedColourSpace", "YUV4MPEG2 W2 H2 C420xyz\n", {}, "stream header has an unsupported colour space 'C420xyz'"},
+        BadInputCase{"UnsupportedDepth", "YUV4MPEG2 W2 H2 C444p7\n", {}, "stream header has an unsupported bit depth in colour space 'C444p7'"},
         BadInputCase{"TruncatedLastFrame", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80\x80", {}, "frame 2 is truncated: 2 of 6 bytes"},
         BadInputCase{"HeaderWithoutPixels", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n", {}, "frame 2 has a header but no pixels"},
         BadInputCase{"NotAFrameHeader", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAMES\n" + std::string(6, '\x80'), {}, "frame 2: expected a FRAME header"},
         BadInputCase{"UnterminatedFrameHeader", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRA", {}, "header of frame 2 is not terminated"},
         BadInputCase{"RawSizeNotDividing", std::string(13, '\0'), {"--raw-yc", "1x2"}, "frame 2 is truncated: 1 of 12 bytes (the input is not a whole number of 1x2 frames)"},
-        BadInputCase{"RawFrameTooLarge", std::string(12, '\0'), {"--raw-yc", "2000000000x2000000000"}, "frame size of 2000000000x2000000000"}),
+        BadInputCase{"RawFrameTooLarge", std::string(12, '\0'), {"--raw-yc", "2000000000x2000000000"}, "frame size of 2000000000x2000000000 overflows", false}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FailedRunKeepsTheFileAlreadyThere) {

@@ -67,15 +67,41 @@ case $host in
     pattern_rgba 320 240 3 "$work/pattern.rgba"
     run_ffmpeg 320 240 "$work/pattern.rgba" "$work/pattern-out.rgba"
     equals "test pattern" 320 240 "$work/pattern.rgba" "$work/pattern-out.rgba"
+    # A chain of 100 instances fits in the address space that 100 of frei0r's
+    # own hueshift0r fit in (the instances share one colour memo).
+    chain() {  # FILTER: 100 of it, joined
+      local c=$1 k
+      for ((k = 1; k < 100; k++)); do c="$c,$1"; done
+      echo "$c"
+    }
+    head -c $((64 * 64 * 4 * 2)) /dev/urandom >"$work/noise.rgba"
+    limit=6000000
+    if [ -f /usr/lib/frei0r-1/hueshift0r.so ] && [ "${QUENLOR_SANITIZED:-0}" != 1 ]; then
+      (ulimit -v $limit; FREI0R_PATH=$FREI0R_PATH:/usr/lib/frei0r-1 ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s 64x64 \
+        -i "$work/noise.rgba" -vf "$(chain frei0r=filter_name=hueshift0r:filter_params=0.1)" \
+        -f rawvideo -pix_fmt rgba "$work/hueshift.rgba") || fail "100 hueshift0r under ulimit -v $limit (the limit is too low here)"
+    fi
+    if (ulimit -v $limit; ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s 64x64 -i "$work/noise.rgba" \
+          -vf "$(chain "frei0r=filter_name=quenlor:filter_params=$angle")" -f rawvideo -pix_fmt rgba "$work/chain.rgba"); then
+      cp "$work/noise.rgba" "$work/chained.rgba"
+      for ((k = 0; k < 100; k++)); do
+        "$reference" "$tag" 64 64 "$work/chained.rgba" "$work/next.rgba" && mv "$work/next.rgba" "$work/chained.rgba"
+      done
+      if cmp -s "$work/chained.rgba" "$work/chain.rgba"; then
+        echo "ok: 100 chained instances under ulimit -v $limit equal the project's RGBA path 100 times"
+      else
+        fail "100 chained instances differ from the project's RGBA path 100 times"
+      fi
+    else
+      fail "100 chained instances under ulimit -v $limit"
+    fi
     ;;
   melt)
-    # An odd-sized picture; a profile of its own size with square pixels lets
-    # MLT hand the bytes through unscaled. What the filter is given is what
-    # melt renders without it.
-    w=333 h=201
-    photo_rgba $w $h "$work/photo.rgba"
-    ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s ${w}x$h -i "$work/photo.rgba" "$work/photo.png"
-    cat >"$work/profile" <<PROFILE
+    # A profile of the picture's own size with square pixels lets MLT hand the
+    # bytes through unscaled. What the filter is given is what melt renders
+    # without it.
+    profile() {
+      cat >"$work/profile" <<PROFILE
 description=${w}x$h square pixels
 frame_rate_num=25
 frame_rate_den=1
@@ -88,6 +114,7 @@ display_aspect_num=$w
 display_aspect_den=$h
 colorspace=709
 PROFILE
+    }
     # melt itself races under load: its avformat consumer can stop before the
     # first frame, and melt then exits 0 or waits forever, having written
     # nothing. Only such an empty render is tried again, a few times, each
@@ -105,10 +132,33 @@ PROFILE
       [ "$status" -eq 0 ] || { cat "$work/melt.log"; fail "melt (status $status)"; return 1; }
       [ -s "$work/melt.rgba" ]
     }
-    render && mv "$work/melt.rgba" "$work/given.rgba"
-    cmp -s "$work/photo.rgba" <(head -c $((w * h * 4)) "$work/given.rgba") || fail "melt changed the picture before any filter"
+    # picture W H: the photograph cut to W x H as melt's input, and what melt
+    # renders of it without a filter.
+    picture() {
+      w=$1 h=$2
+      photo_rgba "$w" "$h" "$work/photo.rgba"
+      ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s "${w}x$h" -i "$work/photo.rgba" "$work/photo.png"
+      profile
+      render && mv "$work/melt.rgba" "$work/given.rgba"
+      cmp -s "$work/photo.rgba" <(head -c $((w * h * 4)) "$work/given.rgba") || fail "melt changed the picture before any filter"
+    }
+    picture 333 201
     render -filter frei0r.quenlor angle=$angle
     equals "odd-sized photograph" $w $h "$work/given.rgba" "$work/melt.rgba"
+    # MLT's slice threads: one instance per slice height, updated on every
+    # slice of a frame at once. The same bytes as one thread, for every count.
+    picture 1920 1080
+    render -filter frei0r.quenlor angle=$angle threads=1 && mv "$work/melt.rgba" "$work/one-thread.rgba"
+    equals "photograph on one slice thread" $w $h "$work/given.rgba" "$work/one-thread.rgba"
+    for threads in 0 2 4; do
+      if render -filter frei0r.quenlor angle=$angle threads=$threads; then
+        if cmp -s "$work/one-thread.rgba" "$work/melt.rgba"; then
+          echo "ok: threads=$threads gives the bytes of one thread"
+        else
+          fail "threads=$threads differs from one thread"
+        fi
+      fi
+    done
     ;;
   gstreamer)
     export GST_REGISTRY=$work/registry.bin  # a registry of its own, made with FREI0R_PATH

@@ -46,6 +46,14 @@ std::vector<uint8_t> RandomFrame(int32_t w, int32_t h, uint32_t seed) {
   return rgba;
 }
 
+// Every pixel a colour of its own, as noise has.
+std::vector<uint8_t> RandomNoise(int32_t pixels, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> rgba(static_cast<size_t>(pixels) * 4);
+  for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(random());
+  return rgba;
+}
+
 void* Refuse(std::size_t) { return nullptr; }
 void NeverCalled(void*, std::size_t) { ADD_FAILURE() << "nothing was allocated"; }
 constexpr TableMemory kNoMemory{Refuse, NeverCalled};
@@ -105,27 +113,30 @@ void CountedRelease(void* block, std::size_t bytes) {
 }
 constexpr TableMemory kCountedMemory{CountedAllocate, CountedRelease};
 
-// Settings come and go, more of them than an 8-bit mark could tell apart;
-// frames in place and not, of a width that changes from frame to frame: every
-// frame equals the definition, from one block made once and given back once.
+// Settings come and go, each met several times (a setting's first frame tries the memo, the later
+// ones fill it); frames in place and not, of a width that changes from frame
+// to frame, on pictures that bring colours again and on noise: every frame
+// equals the definition, from one block made once and given back once.
 TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
   g_memo_blocks = g_memo_releases = 0;
-  const std::vector<uint8_t> in = RandomFrame(37, 5, 7);
+  constexpr int32_t kPixels = 37000;  // enough for the memo to be used
+  const std::vector<uint8_t> pictures[] = {RandomFrame(200, 185, 7), RandomNoise(kPixels, 8)};
   {
     RgbaCorrection correction(FastestCpuLevel(), std::make_shared<ColourMemo>(kCountedMemory));
     int64_t wrong = 0;
-    for (int round = 0; round < 600; ++round) {
-      // 300 different tags, each met twice, far apart.
-      const int16_t tag = static_cast<int16_t>((round % 300) * 13 - 1950);
+    for (int round = 0; round < 3 * 40; ++round) {
+      // 40 different tags, each met three times, far apart, on either picture.
+      const int16_t tag = static_cast<int16_t>((round % 40) * 97 - 1950);
       correction.SetTag(tag);
+      const std::vector<uint8_t>& in = pictures[(round + round / 40) % 2];
       const std::vector<uint8_t> want = Definition(in, tag);
-      const int32_t widths[] = {37, 5, 185, 1};
+      const int32_t widths[] = {200, 1000, kPixels, 8};
       const int32_t w = widths[round % 4];
       std::vector<uint8_t> frame = in;
       if (round % 2) {
-        EXPECT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), w, 185 / w));
+        EXPECT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), w, kPixels / w));
       } else {
-        frame = Corrected(correction, in, w, 185 / w);
+        frame = Corrected(correction, in, w, kPixels / w);
       }
       wrong += DifferingBytes(frame, want);
     }
@@ -139,12 +150,12 @@ TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
 // MLT's slice threads call one instance: exact on every row (ThreadSanitizer
 // runs this too), and the same frame again from the memo.
 TEST(RgbaCorrectionTest, SlicesOfOneFrameOnSeveralThreadsAtOnce) {
-  constexpr int32_t w = 301, h = 96, kThreads = 4;
+  constexpr int32_t w = 512, h = 256, kThreads = 4;  // slices big enough for the memo
   const std::vector<uint8_t> in = RandomFrame(w, h, 11);
   RgbaCorrection correction(FastestCpuLevel(), std::make_shared<ColourMemo>());
   correction.SetTag(-734);
   const std::vector<uint8_t> want = Definition(in, -734);
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     std::vector<uint8_t> out(in.size());
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
