@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The main job: builds Quenlor natively and as the 32-bit DLL, packs the DLL
-# for users, shows the real binary working in a test host under Wine, and
-# corrects a real photograph with the quenlor command and, through ffmpeg,
-# with the frei0r effect.
+# The main job: builds Quenlor natively, as the 32-bit DLL and as ExEdit2's
+# 64-bit plug-in, packs both for users, shows the real binaries working in
+# their test hosts under Wine, and corrects a real photograph with the quenlor
+# command, with the frei0r effect through ffmpeg and with Quenlor.auf2 in its
+# test host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-for preset in native win32; do
+for preset in native win32 win64; do
   echo "== building ($preset)"
   bash scripts/build.sh "$preset"
 done
 bash scripts/check-dll.sh build/win32/plugin/Quenlor.auf
 echo "== packed $(bash scripts/package.sh)"
+bash scripts/check-dll.sh build/win64/aviutl2/Quenlor.auf2
+echo "== packed $(bash scripts/package-aviutl2.sh)"
 
 echo "== Quenlor.auf in a host under Wine"
 source scripts/wine-prefix.sh
@@ -22,3 +25,7 @@ bash scripts/demo.sh
 
 echo "== the frei0r effect on the photograph, in ffmpeg"
 bash scripts/demo-frei0r.sh
+
+echo "== Quenlor.auf2 on the photograph, in ExEdit2's test host under Wine"
+source scripts/wine-prefix.sh win64
+bash scripts/demo-aviutl2.sh

@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
+  # ExEdit2's 64-bit plug-in and its test host.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   # The frei0r effect: its header, the three hosts it is tested in, and
   # frei0r's own effects (hueshift0r is the yardstick of a test).
   frei0r-plugins-dev frei0r-plugins ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad

@@ -2,7 +2,7 @@
 # Every test: the core, the command-line tool and the frei0r effect natively
 # (the effect also in ffmpeg, melt and GStreamer) and under ASan and UBSan, the
 # effect's threads under TSan, a bounded fuzz run, and the same tests, the DLL checks and the test
-# host as 32-bit Windows programs under Wine.
+# host as 32-bit Windows programs under Wine; then ExEdit2's 64-bit plug-in in its own test host.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -30,6 +30,9 @@ stage "fuzzing the Y4M reader (30 s)" bash scripts/fuzz.sh 30
 
 source scripts/wine-prefix.sh
 stage "win32 under Wine" build_and_test win32
+# ExEdit2's Quenlor.auf2 and its 64-bit test host, in a 64-bit prefix.
+source scripts/wine-prefix.sh win64
+stage "win64 under Wine" build_and_test win64
 
 echo "stages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,12 @@
+#include "track_tag.h"
+
+#include <cmath>
+
+int16_t TagOfTrackValue(double degrees) {
+  if (std::isnan(degrees)) return 0;
+  const double tenths = degrees * 10.0;
+  // Clamped before converting, so that no value is out of the integer's range.
+  if (tenths >= 2000.0) return 2000;
+  if (tenths <= -2000.0) return -2000;
+  return static_cast<int16_t>(std::round(tenths));
+}

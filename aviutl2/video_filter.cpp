@@ -1,0 +1,100 @@
+#include "video_filter.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "plugin_table.h"
+#include "rgba_correction.h"
+#include "track_tag.h"
+
+namespace {
+
+// One correction for the whole module, made at the first frame. The host is
+// believed to call one filter at a time, but nothing promises it: the module's
+// state is only touched under this lock, so that calls which do overlap each
+// get their own angle. A constant-initialized lock and empty state: loading
+// the module runs none of this code.
+SRWLOCK g_lock = SRWLOCK_INIT;
+std::optional<RgbaCorrection> g_correction;
+
+// A frame's copy is kept for the next call: a fresh block of 8 MiB costs a
+// page fault every 4 KiB, about as much as both of the host's copies of a
+// 1080p frame. Kept up to a 4K UHD frame; a bigger one's block goes with its
+// call. An overlapping call finds it taken and gets a block of its own.
+constexpr std::size_t kKeptFrameBytes = std::size_t{3840} * 2160 * 4;
+struct FrameBlock {
+  std::unique_ptr<uint8_t[]> data;
+  std::size_t bytes = 0;
+};
+FrameBlock g_spare_frame;
+
+class Exclusive {
+ public:
+  Exclusive() { AcquireSRWLockExclusive(&g_lock); }
+  ~Exclusive() { ReleaseSRWLockExclusive(&g_lock); }
+  Exclusive(const Exclusive&) = delete;
+  Exclusive& operator=(const Exclusive&) = delete;
+};
+
+// A block of at least `bytes`; its data null when none can be had.
+FrameBlock TakeFrame(std::size_t bytes) {
+  {
+    Exclusive lock;
+    if (g_spare_frame.data && g_spare_frame.bytes >= bytes) return std::move(g_spare_frame);
+  }
+  return FrameBlock{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]), bytes};
+}
+
+void GiveBackFrame(FrameBlock frame) {
+  if (frame.bytes > kKeptFrameBytes) return;
+  Exclusive lock;
+  if (!g_spare_frame.data || g_spare_frame.bytes < frame.bytes) g_spare_frame = std::move(frame);
+}
+
+// Corrects the frame in place; false, with nothing written, when no memory
+// can be had for it.
+bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height) {
+  Exclusive lock;
+  if (!g_correction) g_correction.emplace(FastestCpuLevel());
+  g_correction->SetTag(tag);
+  return g_correction->CorrectFrame(frame, frame, width, height);
+}
+
+}  // namespace
+
+bool ProcessVideo(FILTER_PROC_VIDEO* video) {
+  // The value is the one the host wrote for this call: read before anything
+  // else, as another call may be written next.
+  const int16_t tag = TagOfTrackValue(CorrectionTrack().value);
+  const int64_t width = video->object->width;
+  const int64_t height = video->object->height;
+  if (width <= 0 || height <= 0 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide) {
+    return true;
+  }
+  try {
+    // Up to 16384 x 16384 x 4 bytes: the product only in 64 bits.
+    const auto bytes = static_cast<std::size_t>(width * height * 4);
+    FrameBlock frame = TakeFrame(bytes);
+    if (!frame.data) return true;
+    uint8_t* pixels = frame.data.get();
+    video->get_image_data(reinterpret_cast<PIXEL_RGBA*>(pixels));
+    if (CorrectUnderLock(pixels, tag, width, height)) {
+      video->set_image_data(reinterpret_cast<const PIXEL_RGBA*>(pixels), static_cast<int>(width),
+                            static_cast<int>(height));
+    }
+    GiveBackFrame(std::move(frame));
+  } catch (...) {
+    // No memory for the correction itself: the image stays as it was.
+  }
+  return true;
+}
+
+void ReleaseCorrection() {
+  Exclusive lock;
+  g_correction.reset();
+  g_spare_frame = FrameBlock{};
+}

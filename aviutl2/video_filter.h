@@ -1,0 +1,12 @@
+#pragma once
+
+#include "host_filter2.h"
+
+// The table's func_proc_video: corrects the object's image by the setting the
+// host wrote into the track item before the call. Always true: false would stop
+// the object's later filters and its drawing.
+bool ProcessVideo(FILTER_PROC_VIDEO* video);
+
+// Gives back the module's correction and with it the colour memo; the next
+// frame makes them again.
+void ReleaseCorrection();

@@ -1,0 +1,656 @@
+// Plays ExEdit2 against the real Quenlor.auf2: loads it as the host does,
+// reads its table at the host's offsets, writes the item's value before each
+// call and hands func_proc_video records and image calls of its own, checking
+// every byte it gets back against the definition.
+//
+//   aviutl2_test_host Quenlor.auf2                         run the checks
+//   aviutl2_test_host --show Quenlor.auf2                  tell what the host sees
+//   aviutl2_test_host --correct Quenlor.auf2 W H IN OUT VALUE...
+//       IN's frame (raw RGBA) through func_proc_video at each VALUE, the frames
+//       one after another into OUT, each checked against the definition
+//   aviutl2_test_host --noise W H SEED OUT                 a frame of random colours and alpha
+//   aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]  the timings of scripts/bench.sh
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "address_space.h"
+#include "guarded_record.h"
+#include "host_checks.h"
+#include "host_filter2.h"
+#include "colour_memo.h"
+#include "rgba_correction.h"
+#include "rgba_definition.h"
+
+namespace {
+
+HostChecks checks;
+
+// The exports, looked up by name as the host does.
+struct Module {
+  HMODULE handle = nullptr;
+  GetFilterPluginTableFn get_table = nullptr;
+  InitializePluginFn initialize = nullptr;
+  UninitializePluginFn uninitialize = nullptr;
+  RequiredVersionFn required_version = nullptr;
+};
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+bool Load(const char* path, Module* m) {
+  m->handle = LoadLibraryA(path);
+  if (!m->handle) {
+    std::fprintf(stderr, "aviutl2_test_host: cannot load %s (error %lu)\n", path, GetLastError());
+    return false;
+  }
+  m->get_table = Export<GetFilterPluginTableFn>(m->handle, "GetFilterPluginTable");
+  m->initialize = Export<InitializePluginFn>(m->handle, "InitializePlugin");
+  m->uninitialize = Export<UninitializePluginFn>(m->handle, "UninitializePlugin");
+  m->required_version = Export<RequiredVersionFn>(m->handle, "RequiredVersion");
+  if (!m->get_table || !m->initialize || !m->uninitialize || !m->required_version) {
+    std::fprintf(stderr, "aviutl2_test_host: %s lacks one of GetFilterPluginTable, InitializePlugin, "
+                 "UninitializePlugin, RequiredVersion\n", path);
+    return false;
+  }
+  return true;
+}
+
+// The object's image as the host holds it, and what the plug-in did with it.
+struct HostObject {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> image;
+  int get_calls = 0;
+  int set_calls = 0;
+  int set_width = -1;
+  int set_height = -1;
+  int texture_calls = 0;
+  std::function<void()> inside_get;  // runs within get_image_data, after the copy
+
+  HostObject() = default;
+  HostObject(int w, int h, std::vector<uint8_t> pixels) : width(w), height(h), image(std::move(pixels)) {}
+  std::size_t bytes() const { return static_cast<std::size_t>(width) * height * 4; }
+};
+
+// The image calls carry no context: each thread's call has its own object.
+thread_local HostObject* t_object = nullptr;
+
+void HostGetImageData(PIXEL_RGBA* dst) {
+  HostObject& o = *t_object;
+  ++o.get_calls;
+  std::memcpy(dst, o.image.data(), o.bytes());
+  if (o.inside_get) o.inside_get();
+}
+
+void HostSetImageData(const PIXEL_RGBA* src, int w, int h) {
+  HostObject& o = *t_object;
+  ++o.set_calls;
+  o.set_width = w;
+  o.set_height = h;
+  if (w == o.width && h == o.height && src) std::memcpy(o.image.data(), src, o.bytes());
+}
+
+void* HostTexture() {
+  ++t_object->texture_calls;
+  return nullptr;
+}
+
+// One call's records, as the baseline host (2.00beta24) lays them out, each
+// ending where a page ends.
+class HostCall {
+ public:
+  HostCall() : scene_("SCENE_INFO"), object_("OBJECT_INFO"), video_("FILTER_PROC_VIDEO") {
+    *scene_.get() = SCENE_INFO{1920, 1080, 30, 1, 48000};
+    video_->scene = scene_.get();
+    video_->object = object_.get();
+    video_->get_image_data = HostGetImageData;
+    video_->set_image_data = HostSetImageData;
+    video_->get_image_texture2d = HostTexture;
+    video_->get_framebuffer_texture2d = HostTexture;
+  }
+
+  // The host writes the instance's value into the item, then calls.
+  bool Run(FILTER_PLUGIN_TABLE* table, HostObject& o, double value) {
+    auto* track = static_cast<FILTER_ITEM_TRACK*>(table->items[0]);
+    track->value = value;
+    OBJECT_INFO& info = *object_.get();
+    info = OBJECT_INFO{};
+    info.id = ++calls_;
+    info.frame = static_cast<int>(calls_ % 300);
+    info.frame_total = 300;
+    info.width = o.width;
+    info.height = o.height;
+    info.effect_id = 7;
+    t_object = &o;
+    const bool result = table->func_proc_video(video_.get());
+    t_object = nullptr;
+    return result;
+  }
+
+ private:
+  GuardedRecord<SCENE_INFO> scene_;
+  GuardedRecord<OBJECT_INFO> object_;
+  GuardedRecord<FILTER_PROC_VIDEO> video_;
+  int64_t calls_ = 0;
+};
+
+// SplitMix64: the same frames on every run.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// Random colours and alpha; with a palette, the colours come from that many
+// random ones (a big frame's definition then stays quick to compute).
+std::vector<uint8_t> RandomFrame(int w, int h, uint64_t seed, int palette = 0) {
+  Random random(seed);
+  std::vector<uint32_t> colours(palette);
+  for (uint32_t& c : colours) c = static_cast<uint32_t>(random.Next());
+  std::vector<uint8_t> frame(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t k = 0; k < frame.size(); k += 4) {
+    const uint64_t r = random.Next();
+    const uint32_t c = palette ? colours[r % palette] : static_cast<uint32_t>(r);
+    frame[k] = static_cast<uint8_t>(c);
+    frame[k + 1] = static_cast<uint8_t>(c >> 8);
+    frame[k + 2] = static_cast<uint8_t>(c >> 16);
+    frame[k + 3] = static_cast<uint8_t>(r >> 40);  // alpha apart from the colour, 0 and 255 included
+  }
+  return frame;
+}
+
+std::string Describe(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  std::size_t wrong = 0, first = 0;
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    if (got[k] != want[k] && wrong++ == 0) first = k;
+  }
+  if (wrong == 0) return "";
+  const std::size_t p = first / 4 * 4;
+  char text[160];
+  std::snprintf(text, sizeof text, ": %zu wrong bytes, first pixel %zu is %d,%d,%d,%d, want %d,%d,%d,%d", wrong, p / 4,
+                got[p], got[p + 1], got[p + 2], got[p + 3], want[p], want[p + 1], want[p + 2], want[p + 3]);
+  return text;
+}
+
+std::string Utf8(const wchar_t* text) {
+  char out[256];
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+  return n > 0 ? std::string(out, n - 1) : std::string("?");
+}
+
+template <typename T>
+T At(const void* record, std::size_t offset) {
+  T value;
+  std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof value);
+  return value;
+}
+
+bool SameWide(const wchar_t* got, const wchar_t* want) { return got && std::wcscmp(got, want) == 0; }
+
+bool Writable(const void* p) {
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(p, &info, sizeof info) != sizeof info) return false;
+  return (info.Protect & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+uint64_t Bits(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, 8);
+  return b;
+}
+
+void CheckVersionGate(const Module& m) {
+  checks.Section("version gate");
+  checks.Equal(m.required_version(), 2002400u, "RequiredVersion is 2.00beta24");
+  // Hosts before beta33 never ask RequiredVersion: InitializePlugin refuses them.
+  for (uint32_t version : {0u, 2001400u, 2002300u, 2002399u}) {
+    checks.Check(!m.initialize(version), "InitializePlugin(" + std::to_string(version) + ") is false");
+  }
+  for (uint32_t version : {2002400u, 2002401u, 2004700u, 2010500u, 0xFFFFFFFFu}) {
+    checks.Check(m.initialize(version), "InitializePlugin(" + std::to_string(version) + ") is true");
+  }
+}
+
+// The table and its item at the host's offsets, not through our declarations.
+void CheckTable(FILTER_PLUGIN_TABLE* table) {
+  checks.Section("plug-in table");
+  checks.Equal(At<int32_t>(table, 0), 9, "flag @0 is VIDEO | FILTER");
+  checks.Equal(At<uint32_t>(table, 4), 0u, "padding @4 is zero");
+  checks.Check(SameWide(At<const wchar_t*>(table, 8), L"Quenlor"), "name @8 is L\"Quenlor\"");
+  checks.Check(At<const void*>(table, 16) == nullptr, "label @16 is null (the host's default category)");
+  checks.Check(SameWide(At<const wchar_t*>(table, 24), L"Quenlor " QUENLOR_VERSION),
+               "information @24 is L\"Quenlor " QUENLOR_VERSION "\"");
+  checks.Check(At<const void*>(table, 40) != nullptr, "func_proc_video @40 is set");
+  checks.Check(At<const void*>(table, 48) == nullptr, "func_proc_audio @48 is null");
+  checks.Check(At<const void*>(table, 56) == nullptr && At<const void*>(table, 64) == nullptr,
+               "func_create @56 and func_destroy @64 are null");
+  auto* const* items = At<void* const*>(table, 32);
+  if (!checks.Check(items && items[0] && !items[1], "items @32: one item, then null")) return;
+  const void* item = items[0];
+  checks.Check(SameWide(At<const wchar_t*>(item, 0), L"track"), "item type @0 is L\"track\" (the 48-byte form)");
+  const wchar_t* name = At<const wchar_t*>(item, 8);
+  checks.Check(name && name[0] == 0x88DC && name[1] == 0x6B63 && name[2] == 0x89D2 && name[3] == 0,
+               "item name @8 is L\"補正角\"");
+  checks.Equal(At<uint64_t>(item, 16), Bits(0.0), "value @16 is +0.0 (the default)");
+  checks.Equal(At<uint64_t>(item, 24), Bits(-200.0), "minimum @24 is -200.0");
+  checks.Equal(At<uint64_t>(item, 32), Bits(200.0), "maximum @32 is 200.0");
+  checks.Equal(At<uint64_t>(item, 40), Bits(0.1), "step @40 is 0.1");
+  checks.Check(Writable(table) && Writable(item) && Writable(name) && Writable(At<const void*>(table, 8)) &&
+                   Writable(At<const void*>(table, 24)) && Writable(At<const void*>(item, 0)) && Writable(items),
+               "the table, its strings and the item are writable");
+}
+
+// What the module owns: the table's bytes and everything it points to, but
+// the item's value, which is the host's to write.
+std::vector<uint8_t> ModuleBytes(FILTER_PLUGIN_TABLE* table) {
+  std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(table), reinterpret_cast<uint8_t*>(table) + 72);
+  auto add_wide = [&](const wchar_t* s) {
+    if (s) bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s + std::wcslen(s)));
+  };
+  add_wide(table->name);
+  add_wide(table->information);
+  auto* item = static_cast<uint8_t*>(table->items[0]);
+  bytes.insert(bytes.end(), item, item + 16);
+  bytes.insert(bytes.end(), item + 24, item + 48);
+  add_wide(static_cast<FILTER_ITEM_TRACK*>(table->items[0])->type);
+  add_wide(static_cast<FILTER_ITEM_TRACK*>(table->items[0])->name);
+  return bytes;
+}
+
+// Item values and the tags they mean: tenths, halves away from zero, clamped;
+// NaN is 0.
+struct ValueCase {
+  double value;
+  int16_t tag;
+};
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+const ValueCase kValues[] = {
+    {0.0, 0},       {12.5, 125},     {0.05, 1},      {-0.05, -1},    {-12.5, -125},   {0.04, 0},
+    {0.06, 1},      {-0.06, -1},     {12.34, 123},   {12.36, 124},   {-200.0, -2000}, {200.0, 2000},
+    {0.1, 1},       {-0.1, -1},      {0.15, 2},      {-0.15, -2},    {33.3, 333},     {-45.3, -453},
+    {200.04, 2000}, {-200.04, -2000}, {1e9, 2000},   {-kInf, -2000}, {kInf, 2000},    {kNaN, 0},
+    {-0.0, 0},      {1e-300, 0},     {179.9, 1799},  {-123.45, -1235}, {60.0, 600},   {12.5, 125},
+};
+
+struct FrameCase {
+  int width, height, palette;
+};
+const FrameCase kFrames[] = {
+    {1, 1, 0},     {3, 5, 0},     {17, 1, 0},        {1, 17, 0},       {333, 201, 0},
+    {641, 3, 0},   {1920, 1080, 4096}, {16384, 1, 0}, {1, 16384, 0},
+};
+
+void CheckOneCall(HostCall& call, FILTER_PLUGIN_TABLE* table, const std::vector<uint8_t>& input, int w, int h,
+                  const ValueCase& v, const std::string& what) {
+  HostObject o(w, h, input);
+  const bool result = call.Run(table, o, v.value);
+  checks.Check(result, what + ": func_proc_video returns true");
+  checks.Check(o.get_calls == 1 && o.set_calls == 1 && o.set_width == w && o.set_height == h && o.texture_calls == 0,
+               what + ": get_image_data once, set_image_data once at " + std::to_string(w) + "x" + std::to_string(h) +
+                   " (got " + std::to_string(o.get_calls) + ", " + std::to_string(o.set_calls) + " at " +
+                   std::to_string(o.set_width) + "x" + std::to_string(o.set_height) + ")");
+  const std::vector<uint8_t> want = DefinedFrame(input, v.tag);
+  const std::string wrong = Describe(o.image, want);
+  checks.Check(wrong.empty(), what + ": every byte equals the definition at tag " + std::to_string(v.tag) + wrong);
+}
+
+// Settings change call by call, over frames of every size: the memo must keep
+// each setting's colours apart.
+void CheckFrames(FILTER_PLUGIN_TABLE* table) {
+  checks.Section("frames, settings interleaved call by call");
+  std::vector<std::vector<uint8_t>> inputs;
+  for (const FrameCase& f : kFrames) inputs.push_back(RandomFrame(f.width, f.height, inputs.size() + 1, f.palette));
+  HostCall call;
+  const std::size_t values = std::size(kValues), frames = std::size(kFrames);
+  // Every value meets every frame once, each call at another value than the
+  // one before.
+  for (std::size_t k = 0; k < values * frames; ++k) {
+    const ValueCase& v = kValues[k % values];
+    const std::size_t f = (k / values + k) % frames;
+    char what[96];
+    std::snprintf(what, sizeof what, "call %zu, %dx%d at %.17g", k, kFrames[f].width, kFrames[f].height, v.value);
+    CheckOneCall(call, table, inputs[f], kFrames[f].width, kFrames[f].height, v, what);
+  }
+}
+
+void CheckEmptyObjects(FILTER_PLUGIN_TABLE* table) {
+  checks.Section("objects of width or height 0");
+  HostCall call;
+  for (auto [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}}) {
+    HostObject o(w, h, {});
+    const std::string what = std::to_string(w) + "x" + std::to_string(h);
+    checks.Check(call.Run(table, o, 12.5), what + ": func_proc_video returns true");
+    checks.Check(o.get_calls == 0 && o.set_calls == 0 && o.texture_calls == 0, what + ": nothing read or written");
+  }
+}
+
+// Two threads inside func_proc_video at once, at different settings. The
+// value a call means is the one the host wrote before it, and the plug-in
+// reads it first: so the second thread writes its own only once the first
+// call has reached get_image_data, and the first waits there until the second
+// has too. From there both corrections run together, round after round: big
+// frames that overlap all along, and small ones whose settings are taken at
+// nearly the same instant.
+void CheckTwoThreads(FILTER_PLUGIN_TABLE* table) {
+  checks.Section("one module, two threads at once");
+  struct Round {
+    int width, height, palette, rounds;
+  };
+  for (const Round& shape : {Round{960, 540, 6000, 4}, Round{1, 1, 0, 100000}}) {
+    const int w = shape.width, h = shape.height;
+    struct Side {
+      ValueCase v;
+      std::vector<uint8_t> input, want;
+      int wrong = 0, bad_calls = 0;
+      std::string first;
+    };
+    auto side = [&](ValueCase v, uint64_t seed) {
+      Side made;
+      made.v = v;
+      made.input = RandomFrame(w, h, seed, shape.palette);
+      made.want = DefinedFrame(made.input, v.tag);
+      return made;
+    };
+    Side a = side({12.5, 125}, 101), b = side({-45.3, -453}, 202);
+    std::atomic<int> a_inside{-1}, b_inside{-1};  // the round whose call has reached get_image_data
+    auto wait_for = [](const std::atomic<int>& inside, int round) {
+      // Spinning, so that both calls leave get_image_data at nearly the same
+      // instant; yielding now and then, for a machine with fewer free cores.
+      for (int spins = 1; inside.load() != round; ++spins) {
+        if (spins % 256 == 0) std::this_thread::yield();
+      }
+    };
+    auto run = [&](Side& side, std::atomic<int>& mine, const std::atomic<int>* first_wait,
+                   const std::atomic<int>* inside_wait) {
+      HostCall call;
+      for (int r = 0; r < shape.rounds; ++r) {
+        if (first_wait) wait_for(*first_wait, r);
+        HostObject o(w, h, side.input);
+        o.inside_get = [&] {
+          mine.store(r);
+          if (inside_wait) wait_for(*inside_wait, r);
+        };
+        if (!call.Run(table, o, side.v.value) || o.set_calls != 1) ++side.bad_calls;
+        if (o.image != side.want && side.wrong++ == 0) side.first = Describe(o.image, side.want);
+      }
+    };
+    std::thread ta(run, std::ref(a), std::ref(a_inside), nullptr, &b_inside);
+    std::thread tb(run, std::ref(b), std::ref(b_inside), &a_inside, nullptr);
+    ta.join();
+    tb.join();
+    const std::string what = std::to_string(shape.rounds) + " rounds of " + std::to_string(w) + "x" + std::to_string(h);
+    checks.Check(a.bad_calls == 0 && b.bad_calls == 0, what + ": every call true, writing its object once");
+    checks.Check(a.wrong == 0, what + ": the first thread's frames equal the definition at tag 125 (" +
+                                   std::to_string(a.wrong) + " differ" + a.first + ")");
+    checks.Check(b.wrong == 0, what + ": the second thread's frames equal the definition at tag -453 (" +
+                                   std::to_string(b.wrong) + " differ" + b.first + ")");
+  }
+}
+
+long long Mib(long long bytes) { return bytes / (1 << 20); }
+
+// UninitializePlugin gives the memo back; a second InitializePlugin and its
+// first frame make it again; committed memory comes back to where it was.
+void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame) {
+  checks.Section("memory and a second start");
+  constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
+  const std::size_t with_memo = CommittedPrivateBytes();
+  m.uninitialize();
+  const std::size_t after = CommittedPrivateBytes();
+  const long long released = static_cast<long long>(with_memo) - static_cast<long long>(after);
+  const long long left = static_cast<long long>(after) - static_cast<long long>(before_first_frame);
+  std::printf("   committed: %lld MiB before the first frame, +%lld MiB after the frames, %lld MiB given back by "
+              "UninitializePlugin\n",
+              Mib(static_cast<long long>(before_first_frame)),
+              Mib(static_cast<long long>(with_memo) - static_cast<long long>(before_first_frame)), Mib(released));
+  checks.Check(released >= kMemoBytes, "UninitializePlugin gives back at least the colour memo (" +
+                                           std::to_string(released) + " bytes)");
+  checks.Check(left < (8ll << 20), "and leaves committed memory within 8 MiB of where it was before the first frame (" +
+                                       std::to_string(left) + " bytes more)");
+
+  checks.Check(m.initialize(2010500), "a second InitializePlugin is true");
+  checks.Check(m.get_table() == table, "GetFilterPluginTable gives the same table");
+  HostCall call;
+  const std::vector<uint8_t> input = RandomFrame(257, 129, 77);
+  HostObject o(257, 129, input);
+  const std::size_t restarted = CommittedPrivateBytes();
+  call.Run(table, o, -0.05);
+  const long long made = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
+  checks.Check(made >= kMemoBytes, "the first frame after it makes the memo again (" + std::to_string(made) + " bytes)");
+  checks.Check(Describe(o.image, DefinedFrame(input, -1)).empty(), "and equals the definition");
+  CheckOneCall(call, table, input, 257, 129, {-0.05, -1}, "the same frame again (warm)");
+  m.uninitialize();
+  const long long kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
+  checks.Check(kept < (1ll << 20), "and UninitializePlugin gives it back again (" + std::to_string(kept) + " bytes kept)");
+}
+
+int RunChecks(const Module& m) {
+  WatchGuardPages();
+  CheckVersionGate(m);
+  FILTER_PLUGIN_TABLE* table = m.get_table();
+  checks.Check(table != nullptr && m.get_table() == table, "GetFilterPluginTable gives the same table on every call");
+  if (!table) return checks.Finish();
+  CheckTable(table);
+  const std::vector<uint8_t> owned = ModuleBytes(table);
+  const std::size_t before_first_frame = CommittedPrivateBytes();
+  CheckEmptyObjects(table);
+  CheckFrames(table);
+  CheckTwoThreads(table);
+  CheckLifetime(m, table, before_first_frame);
+  checks.Section("table after the calls");
+  checks.Check(ModuleBytes(table) == owned, "no call changed the table, its strings or the item but its value");
+  return checks.Finish();
+}
+
+int Show(const Module& m) {
+  std::printf("RequiredVersion: %u (2.00beta24); InitializePlugin(2010500): %s\n", m.required_version(),
+              m.initialize(2010500) ? "true" : "false");
+  FILTER_PLUGIN_TABLE* table = m.get_table();
+  std::printf("table: \"%s\", information \"%s\", flag %d (VIDEO | FILTER), label %s\n", Utf8(table->name).c_str(),
+              Utf8(table->information).c_str(), table->flag, table->label ? Utf8(table->label).c_str() : "null (default)");
+  for (void** item = table->items; *item; ++item) {
+    const auto* track = static_cast<const FILTER_ITEM_TRACK*>(*item);
+    std::printf("  item \"%s\" (%s): %.1f .. %.1f, step %.1f, default %.1f\n", Utf8(track->name).c_str(),
+                Utf8(track->type).c_str(), track->s, track->e, track->step, track->value);
+  }
+  m.uninitialize();
+  return 0;
+}
+
+bool ReadFile(const char* path, std::vector<uint8_t>* data) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  const std::size_t want = data->size();
+  const bool ok = std::fread(data->data(), 1, want, f) == want && std::fgetc(f) == EOF;
+  std::fclose(f);
+  return ok;
+}
+
+int Correct(const Module& m, int w, int h, const char* in_path, const char* out_path, int count, char** values) {
+  std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
+  if (!ReadFile(in_path, &input)) {
+    std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", in_path, w, h);
+    return 1;
+  }
+  FILE* out = std::fopen(out_path, "wb");
+  if (!out) {
+    std::fprintf(stderr, "aviutl2_test_host: cannot write %s\n", out_path);
+    return 1;
+  }
+  m.initialize(2010500);
+  FILTER_PLUGIN_TABLE* table = m.get_table();
+  HostCall call;
+  int status = 0;
+  for (int k = 0; k < count; ++k) {
+    const double value = std::strtod(values[k], nullptr);
+    HostObject o(w, h, input);
+    call.Run(table, o, value);
+    // The definition at the tag the value means: tenths, halves away from zero.
+    const auto tag = static_cast<int16_t>(std::clamp(std::round(value * 10.0), -2000.0, 2000.0));
+    const std::string wrong = Describe(o.image, DefinedFrame(input, tag));
+    std::printf("%s: %dx%d at %s (tag %d) through func_proc_video: %s%s\n", in_path, w, h, values[k], tag,
+                wrong.empty() ? "every byte equals the definition" : "DIFFERS from the definition", wrong.c_str());
+    if (!wrong.empty()) status = 1;
+    std::fwrite(o.image.data(), 1, o.image.size(), out);
+  }
+  m.uninitialize();
+  return std::fclose(out) == 0 ? status : 1;
+}
+
+int Noise(int w, int h, uint64_t seed, const char* out_path) {
+  const std::vector<uint8_t> frame = RandomFrame(w, h, seed);
+  FILE* out = std::fopen(out_path, "wb");
+  if (!out || std::fwrite(frame.data(), 1, frame.size(), out) != frame.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "aviutl2_test_host: cannot write %s\n", out_path);
+    return 1;
+  }
+  return 0;
+}
+
+double Now() {
+  static const double period = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return 1.0 / static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * period;
+}
+
+// A filter that only copies the image out and back, as the host's two copies
+// of every CPU filter call: the floor.
+std::vector<uint8_t> g_floor_buffer;
+bool CopyOnly(FILTER_PROC_VIDEO* video) {
+  const std::size_t bytes = static_cast<std::size_t>(video->object->width) * video->object->height * 4;
+  g_floor_buffer.resize(bytes);
+  auto* pixels = reinterpret_cast<PIXEL_RGBA*>(g_floor_buffer.data());
+  video->get_image_data(pixels);
+  video->set_image_data(pixels, video->object->width, video->object->height);
+  return true;
+}
+
+bool CopyThroughFreshBlock(FILTER_PROC_VIDEO* video) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<std::size_t>(video->object->width) * video->object->height * 4]);
+  auto* pixels = reinterpret_cast<PIXEL_RGBA*>(block.get());
+  video->get_image_data(pixels);
+  video->set_image_data(pixels, video->object->width, video->object->height);
+  return true;
+}
+
+// Repetition r of every case runs before r + 1 of any; the fastest counts.
+int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
+  std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
+  if (!ReadFile(frame_path, &input)) {
+    std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
+    return 1;
+  }
+  m.initialize(2010500);
+  FILTER_PLUGIN_TABLE* table = m.get_table();
+  FILTER_PLUGIN_TABLE copy_only = *table;
+  copy_only.func_proc_video = CopyOnly;
+  HostCall call;
+  HostObject o(w, h, input);
+  double floor = 1e9, warm = 1e9, new_setting = 1e9, first = 0;
+  auto timed = [&](FILTER_PLUGIN_TABLE* t, double value) {
+    o.image = input;  // the same frame every time, outside the timing
+    const double start = Now();
+    call.Run(t, o, value);
+    return Now() - start;
+  };
+  first = timed(table, 12.5);
+  // For where the time goes: the two copies through a fresh block each call,
+  // and the RGBA layer's own warm frame in this process (its own memo).
+  double fresh_copy = 1e9, layer = 1e9;
+  FILTER_PLUGIN_TABLE fresh_only = *table;
+  fresh_only.func_proc_video = CopyThroughFreshBlock;
+  RgbaCorrection own;
+  own.SetTag(125);
+  std::vector<uint8_t> work = input;
+  own.CorrectFrame(work.data(), work.data(), w, h);
+  for (int r = 0; r < reps; ++r) {
+    fresh_copy = std::min(fresh_copy, timed(&fresh_only, 12.5));
+    work = input;
+    const double s0 = Now();
+    own.CorrectFrame(work.data(), work.data(), w, h);
+    layer = std::min(layer, Now() - s0);
+    floor = std::min(floor, timed(&copy_only, 12.5));
+    timed(table, 12.5);  // a setting met again is warm only if it was the last one
+    warm = std::min(warm, timed(table, 12.5));
+    // Each repetition another setting never met before.
+    new_setting = std::min(new_setting, timed(table, -100.0 + r * 0.7));
+  }
+  m.uninitialize();
+  std::printf("frame %dx%d from %s, fastest of %d\n", w, h, frame_path, reps);
+  std::printf("floor_ms %.3f\nwarm_ms %.3f\nnew_setting_ms %.3f\nfirst_frame_ms %.3f\n", floor * 1e3, warm * 1e3,
+              new_setting * 1e3, first * 1e3);
+  std::printf("fresh_block_copies_ms %.3f\nlayer_warm_ms %.3f\n", fresh_copy * 1e3, layer * 1e3);
+  std::printf("warm/floor %.2f (goal <= 3)\nnew/warm %.2f (goal <= 2)\n", warm / floor, new_setting / warm);
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: aviutl2_test_host Quenlor.auf2\n"
+               "       aviutl2_test_host --show Quenlor.auf2\n"
+               "       aviutl2_test_host --correct Quenlor.auf2 W H IN OUT VALUE...\n"
+               "       aviutl2_test_host --noise W H SEED OUT\n"
+               "       aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--noise") {
+    if (argc != 6) return Usage();
+    return Noise(std::atoi(argv[2]), std::atoi(argv[3]), std::strtoull(argv[4], nullptr, 10), argv[5]);
+  }
+  const bool plain = argc == 2 && mode[0] != '-';
+  if (!plain && !(mode == "--show" && argc == 3) && !(mode == "--correct" && argc >= 8) &&
+      !(mode == "--bench" && (argc == 6 || argc == 7))) {
+    return Usage();
+  }
+  Module m;
+  if (!Load(argv[plain ? 1 : 2], &m)) return 1;
+  int status;
+  if (plain) {
+    status = RunChecks(m);
+  } else if (mode == "--show") {
+    status = Show(m);
+  } else if (mode == "--correct") {
+    status = Correct(m, std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6], argc - 7, argv + 7);
+  } else {
+    status = Bench(m, std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argc == 7 ? std::atoi(argv[6]) : 30);
+  }
+  FreeLibrary(m.handle);
+  return status;
+}
