@@ -7,17 +7,8 @@
 # time, in UTC).
 #   package-aviutl2.sh [DLL [OUTPUT_FOLDER]]   (default build/win64/aviutl2/Quenlor.auf2, dist)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-dll=$(realpath "${1:-$root/build/win64/aviutl2/Quenlor.auf2}")
-dist=${2:-$root/dist}
-mkdir -p "$dist"
-dist=$(cd "$dist" && pwd)
-cd "$root"
-version=$(sed -n 's/^project(Quenlor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -f "$dll" ] || { echo "package-aviutl2: $dll is not built" >&2; exit 1; }
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
-staging=$(mktemp -d)
-trap 'rm -rf "$staging"' EXIT
+default_dll=build/win64/aviutl2/Quenlor.auf2
+source "$(dirname "$0")/package-common.sh"
 mkdir "$staging/Plugin" "$staging/Language"
 cp "$dll" "$staging/Plugin/Quenlor.auf2"
 crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1"; }
