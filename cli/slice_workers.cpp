@@ -1,18 +1,20 @@
 #include "slice_workers.h"
 
-#include <system_error>
+#include <new>
+#include <thread>
 
 SliceWorkers::SliceWorkers(int threads) {
-  // Room for all first, so that no joinable thread is lost to a failed growth.
-  helpers_.reserve(threads > 1 ? static_cast<std::size_t>(threads - 1) : 0);
+  if (threads <= 1) return;
+  helpers_.reset(new (std::nothrow) Helper[static_cast<std::size_t>(threads - 1)]);
+  if (!helpers_) return;
   for (int k = 1; k < threads; ++k) {
+    Helper& helper = helpers_[static_cast<std::size_t>(k - 1)];
+    helper.team = this;
+    helper.index = k;
     // The system may give fewer threads than asked (limits, memory): the
     // slices come out the same with fewer hands.
-    try {
-      helpers_.emplace_back([this, k] { Help(k); });
-    } catch (const std::system_error&) {
-      break;
-    }
+    if (!helper.thread.Start(HelperMain, &helper)) break;
+    ++helpers_started_;
   }
 }
 
@@ -22,11 +24,11 @@ SliceWorkers::~SliceWorkers() {
     stopping_ = true;
   }
   start_.notify_all();
-  for (std::thread& t : helpers_) t.join();
+  for (int k = 0; k < helpers_started_; ++k) helpers_[static_cast<std::size_t>(k)].thread.Join();
 }
 
-void SliceWorkers::Run(int slices, const std::function<void(int, int)>& work) {
-  if (slices <= 1 || helpers_.empty()) {
+void SliceWorkers::Run(int slices, SliceWork work) {
+  if (slices <= 1 || helpers_started_ == 0) {
     for (int s = 0; s < slices; ++s) work(s, slices);
     return;
   }
@@ -44,10 +46,15 @@ void SliceWorkers::Run(int slices, const std::function<void(int, int)>& work) {
   work_ = nullptr;
 }
 
+void SliceWorkers::HelperMain(void* helper) {
+  auto* h = static_cast<Helper*>(helper);
+  h->team->Help(h->index);
+}
+
 void SliceWorkers::Help(int index) {
   unsigned long long seen = 0;
   for (;;) {
-    const std::function<void(int, int)>* work;
+    const SliceWork* work;
     int slices;
     {
       std::unique_lock<std::mutex> lock(mutex_);
