@@ -27,8 +27,15 @@ class HostPairTable {
   bool present() const { return static_cast<bool>(block_); }
 
   // Rotates the pairs (cb, cr) of n pixels in place, y untouched; several
-  // threads may call this at once on different pixels.
-  void RotatePairs(PIXEL_YC* pixels, std::size_t n);
+  // threads may call this at once on different pixels. Returns how many
+  // entries it filled.
+  std::size_t RotatePairs(PIXEL_YC* pixels, std::size_t n);
+
+  // Past this many filled entries (4 MiB of them) the table no longer lives
+  // in the caches: a lookup then waits for memory longer than the direct step
+  // takes (noise of every sample value fills all 16.8 million), and the host
+  // does better without it.
+  static constexpr std::size_t kMostEntriesWorthKeeping = std::size_t{1} << 20;
 
  private:
   float angle_;

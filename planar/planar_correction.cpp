@@ -85,10 +85,10 @@ PlanarCorrection::PlanarCorrection(int bits, const CorrectionSetting& setting, C
 // Mapped to the host's pairs a run at a time, rotated through the host pairs'
 // table or by the direct step, and mapped back.
 template <bool kWide>
-uint64_t PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n) {
+PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n) {
   const uint16_t maximum = mapping_.Maximum();
   HostPairTable* const table = host_ && host_->present() ? &*host_ : nullptr;
-  uint64_t above = 0;
+  SliceTally tally;
   PIXEL_YC run[kRun];
   for (std::size_t start = 0; start < n; start += kRun) {
     const std::size_t count = std::min(kRun, n - start);
@@ -96,11 +96,11 @@ uint64_t PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n) {
     uint8_t* const run_cr = cr + start * (kWide ? 2 : 1);
     for (std::size_t k = 0; k < count; ++k) {
       const uint16_t b = Sample<kWide>(run_cb, k), r = Sample<kWide>(run_cr, k);
-      above += (b > maximum) + (r > maximum);
+      tally.above += (b > maximum) + (r > maximum);
       run[k] = PIXEL_YC{0, mapping_.ToYc(b), mapping_.ToYc(r)};
     }
     if (table != nullptr) {
-      table->RotatePairs(run, count);
+      tally.filled += table->RotatePairs(run, count);
     } else {
       direct_step_(run, static_cast<int32_t>(count), angle_);
     }
@@ -109,12 +109,23 @@ uint64_t PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n) {
       SetSample<kWide>(run_cr, k, mapping_.FromYc(run[k].cr));
     }
   }
-  return above;
+  return tally;
 }
+
+namespace {
+
+// Counts the entries the threads filled; past the most worth keeping, the
+// table is given back and the direct step takes every pair from then on.
+void DropTableWhenTooFull(std::optional<HostPairTable>& table, std::size_t& filled, std::size_t more) {
+  filled += more;
+  if (filled > HostPairTable::kMostEntriesWorthKeeping) table.reset();
+}
+
+}  // namespace
 
 uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t samples) {
   const int slices = SlicesFor(samples, threads_);
-  uint64_t above[kMaxSlices] = {};
+  SliceTally tally[kMaxSlices] = {};
   const std::size_t bytes = bits_ > 8 ? 2 : 1;
   const bool dense = dense_ && dense_->present();
   threads_.Run(slices, [&](int slice, int count) {
@@ -124,16 +135,21 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
     if (dense && bits_ == 8) {
       LookUpNarrow(dense_->narrow_entries(), slice_cb, slice_cr, end - begin);
     } else if (dense) {
-      above[slice] = LookUpWide(dense_->wide_entries(), bits_, slice_cb, slice_cr, end - begin);
+      tally[slice].above = LookUpWide(dense_->wide_entries(), bits_, slice_cb, slice_cr, end - begin);
     } else if (bits_ == 8) {
-      above[slice] = CorrectRun<false>(slice_cb, slice_cr, end - begin);
+      tally[slice] = CorrectRun<false>(slice_cb, slice_cr, end - begin);
     } else {
-      above[slice] = CorrectRun<true>(slice_cb, slice_cr, end - begin);
+      tally[slice] = CorrectRun<true>(slice_cb, slice_cr, end - begin);
     }
   });
-  uint64_t total = 0;
-  for (int s = 0; s < slices; ++s) total += above[s];
-  return total;
+  uint64_t above = 0;
+  std::size_t filled = 0;
+  for (int s = 0; s < slices; ++s) {
+    above += tally[s].above;
+    filled += tally[s].filled;
+  }
+  if (host_) DropTableWhenTooFull(host_, host_filled_, filled);
+  return above;
 }
 
 HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
@@ -144,14 +160,21 @@ HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLe
 
 void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n) {
   HostPairTable* const table = has_table() ? &*host_ : nullptr;
-  threads_.Run(SlicesFor(n, threads_), [&](int slice, int count) {
+  const int slices = SlicesFor(n, threads_);
+  std::size_t filled[kMaxSlices] = {};
+  threads_.Run(slices, [&](int slice, int count) {
     const std::size_t begin = n * slice / count, end = n * (slice + 1) / count;
     if (table != nullptr) {
-      table->RotatePairs(pixels + begin, end - begin);
+      filled[slice] = table->RotatePairs(pixels + begin, end - begin);
       return;
     }
     for (std::size_t start = begin; start < end; start += kRun) {
       direct_step_(pixels + start, static_cast<int32_t>(std::min(kRun, end - start)), angle_);
     }
   });
+  if (host_) {
+    std::size_t more = 0;
+    for (int s = 0; s < slices; ++s) more += filled[s];
+    DropTableWhenTooFull(host_, host_filled_, more);
+  }
 }

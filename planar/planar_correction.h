@@ -17,7 +17,8 @@
 // chroma planes: each (cb, cr) sample pair mapped to the host's chroma,
 // rotated exactly as RotateChroma does, and mapped back. 8 to 10 bits go
 // through a dense table of every sample pair, made up front; 11 to 16 bits
-// through the host pairs' table, filled as pairs are met. Without a table
+// through the host pairs' table, filled as pairs are met, while it stays small
+// enough to live in the caches (kMostEntriesWorthKeeping). Without a table
 // (asked for, or no memory for one) every pair takes the direct step; the
 // output is the same bytes every way, on any number of threads.
 //
@@ -26,7 +27,7 @@
 class PlanarCorrection {
  public:
   PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table, SliceRunner& threads,
-                   const TableMemory& memory = PlatformSparseMemory());
+                   const TableMemory& memory = PlatformTableMemory());
   PlanarCorrection(const PlanarCorrection&) = delete;
   PlanarCorrection& operator=(const PlanarCorrection&) = delete;
 
@@ -40,8 +41,12 @@ class PlanarCorrection {
   bool has_table() const { return dense_ ? dense_->present() : host_ && host_->present(); }
 
  private:
+  struct SliceTally {
+    uint64_t above = 0;
+    std::size_t filled = 0;
+  };
   template <bool kWide>
-  uint64_t CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n);
+  SliceTally CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n);
 
   int bits_;
   float angle_;
@@ -50,6 +55,7 @@ class PlanarCorrection {
   ChromaMapping mapping_;
   std::optional<DenseChromaTable> dense_;
   std::optional<HostPairTable> host_;
+  std::size_t host_filled_ = 0;
 };
 
 // The same for frames of the host's own pixels (int16 y, cb, cr), such as the
@@ -57,7 +63,7 @@ class PlanarCorrection {
 class HostPixelCorrection {
  public:
   HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table, SliceRunner& threads,
-                      const TableMemory& memory = PlatformSparseMemory());
+                      const TableMemory& memory = PlatformTableMemory());
   HostPixelCorrection(const HostPixelCorrection&) = delete;
   HostPixelCorrection& operator=(const HostPixelCorrection&) = delete;
 
@@ -71,4 +77,5 @@ class HostPixelCorrection {
   RotatePixelsFn direct_step_;
   SliceRunner& threads_;
   std::optional<HostPairTable> host_;
+  std::size_t host_filled_ = 0;
 };
