@@ -99,20 +99,19 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
     if (!IsY4mFrameHeader(header_line)) throw DataError(FrameName(number) + ": expected a FRAME header");
     header_line += '\n';
     if (!writer) {
-      // What one frame needs must fit; the helper threads, the table and the
-      // frames in flight are taken as far as memory goes, each on this thread
-      // before any work starts.
+      // One frame and the correction must fit. The rest is taken as far as
+      // memory goes, each on this thread before any work starts: the frames
+      // that let reading overlap writing, the writer's thread, then the
+      // helper threads (a thread with its small stack or none).
       try {
         frames[0].resize(format.FrameBytes());
-        workers.emplace(format.mono ? 1 : std::clamp(run.threads, 1, kMaxThreads));
-        if (!format.mono) {
-          correction.emplace(format.bits, run.setting, run.cpu_level, run.use_cache, *workers);
-        }
+        if (!format.mono) correction.emplace(format.bits, run.setting, run.cpu_level, run.use_cache);
+        slots = TakeFramesInFlight(frames, slots, format.FrameBytes());
+        writer.emplace(out, slots - 1);
       } catch (const std::bad_alloc&) {
         throw DataError(OneFrameTooMany(format.w, format.h));
       }
-      slots = TakeFramesInFlight(frames, slots, format.FrameBytes());
-      writer.emplace(out, slots - 1);
+      workers.emplace(format.mono ? 1 : std::clamp(run.threads, 1, kMaxThreads));
     }
     std::vector<uint8_t>& frame = frames[number % slots];
     std::string& header = headers[number % slots];
@@ -123,7 +122,7 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
     if (correction) {
       uint8_t* cb_plane = frame.data() + luma_bytes;
       uint8_t* cr_plane = cb_plane + chroma_bytes;
-      result.samples_above_maximum += correction->CorrectPlanes(cb_plane, cr_plane, format.ChromaSamples());
+      result.samples_above_maximum += correction->CorrectPlanes(cb_plane, cr_plane, format.ChromaSamples(), *workers);
     }
     writer->Write(header, frame.data(), frame.size(), number);
     if (slots == 1) writer->Finish();  // the one frame is needed again at once
@@ -164,14 +163,14 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
     if (frame.empty()) {
       try {
         frame.resize(static_cast<std::size_t>(pixels));
-        workers.emplace(std::clamp(run.threads, 1, kMaxThreads));
-        correction.emplace(run.setting, run.cpu_level, run.use_cache, *workers);
+        correction.emplace(run.setting, run.cpu_level, run.use_cache);
       } catch (const std::bad_alloc&) {
         throw DataError(OneFrameTooMany(size.w, size.h));
       }
+      workers.emplace(std::clamp(run.threads, 1, kMaxThreads));
     }
     ReadFrame(in, frame.data(), frame_bytes, result.frames + 1, unit.c_str());
-    correction->CorrectPixels(frame.data(), frame.size());
+    correction->CorrectPixels(frame.data(), frame.size(), *workers);
     ++result.frames;
     Write(out, frame.data(), frame_bytes, FrameName(result.frames));
     Flush(out, FrameName(result.frames));

@@ -12,10 +12,13 @@ constexpr uint32_t kRun = 256;
 
 }  // namespace
 
-DenseChromaTable::DenseChromaTable(const ChromaMapping& mapping, int bits, const CorrectionSetting& setting,
-                                   RotatePixelsFn direct_step, SliceRunner& threads, const TableMemory& memory)
-    : block_(memory, (std::size_t{1} << (2 * bits)) * (bits == 8 ? sizeof(uint16_t) : sizeof(uint32_t))) {
+DenseChromaTable::DenseChromaTable(int bits, const TableMemory& memory)
+    : bits_(bits), block_(memory, (std::size_t{1} << (2 * bits)) * (bits == 8 ? sizeof(uint16_t) : sizeof(uint32_t))) {}
+
+void DenseChromaTable::Fill(const ChromaMapping& mapping, const CorrectionSetting& setting, RotatePixelsFn direct_step,
+                            SliceRunner& threads) {
   if (!block_) return;
+  const int bits = bits_;
   const uint32_t side = 1u << bits;
   uint16_t* const narrow = block_.as<uint16_t>();
   uint32_t* const wide = block_.as<uint32_t>();
@@ -40,4 +43,5 @@ DenseChromaTable::DenseChromaTable(const ChromaMapping& mapping, int bits, const
       }
     }
   });
+  filled_ = true;
 }

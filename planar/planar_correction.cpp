@@ -72,13 +72,13 @@ void SetSample(uint8_t* plane, std::size_t k, uint16_t value) {
 }  // namespace
 
 PlanarCorrection::PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table,
-                                   SliceRunner& threads, const TableMemory& memory)
-    : bits_(bits), angle_(setting.angle), direct_step_(DirectStepFor(level)), threads_(threads), mapping_(bits) {
+                                   const TableMemory& memory)
+    : bits_(bits), setting_(setting), direct_step_(DirectStepFor(level)), mapping_(bits) {
   if (!use_table) return;
   if (bits <= DenseChromaTable::kMaxBits) {
-    dense_.emplace(mapping_, bits, setting, direct_step_, threads, memory);
+    dense_.emplace(bits, memory);
   } else {
-    host_.emplace(angle_, direct_step_, memory);
+    host_.emplace(setting.angle, direct_step_, memory);
   }
 }
 
@@ -102,7 +102,7 @@ PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* 
     if (table != nullptr) {
       tally.filled += table->RotatePairs(run, count);
     } else {
-      direct_step_(run, static_cast<int32_t>(count), angle_);
+      direct_step_(run, static_cast<int32_t>(count), setting_.angle);
     }
     for (std::size_t k = 0; k < count; ++k) {
       SetSample<kWide>(run_cb, k, mapping_.FromYc(run[k].cb));
@@ -123,12 +123,13 @@ void DropTableWhenTooFull(std::optional<HostPairTable>& table, std::size_t& fill
 
 }  // namespace
 
-uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t samples) {
-  const int slices = SlicesFor(samples, threads_);
+uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t samples, SliceRunner& threads) {
+  if (dense_ && dense_->present() && !dense_->filled()) dense_->Fill(mapping_, setting_, direct_step_, threads);
+  const int slices = SlicesFor(samples, threads);
   SliceTally tally[kMaxSlices] = {};
   const std::size_t bytes = bits_ > 8 ? 2 : 1;
   const bool dense = dense_ && dense_->present();
-  threads_.Run(slices, [&](int slice, int count) {
+  threads.Run(slices, [&](int slice, int count) {
     const std::size_t begin = samples * slice / count, end = samples * (slice + 1) / count;
     uint8_t* const slice_cb = cb + begin * bytes;
     uint8_t* const slice_cr = cr + begin * bytes;
@@ -153,16 +154,16 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
 }
 
 HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
-                                         SliceRunner& threads, const TableMemory& memory)
-    : angle_(setting.angle), direct_step_(DirectStepFor(level)), threads_(threads) {
+                                         const TableMemory& memory)
+    : angle_(setting.angle), direct_step_(DirectStepFor(level)) {
   if (use_table) host_.emplace(angle_, direct_step_, memory);
 }
 
-void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n) {
+void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads) {
   HostPairTable* const table = has_table() ? &*host_ : nullptr;
-  const int slices = SlicesFor(n, threads_);
+  const int slices = SlicesFor(n, threads);
   std::size_t filled[kMaxSlices] = {};
-  threads_.Run(slices, [&](int slice, int count) {
+  threads.Run(slices, [&](int slice, int count) {
     const std::size_t begin = n * slice / count, end = n * (slice + 1) / count;
     if (table != nullptr) {
       filled[slice] = table->RotatePairs(pixels + begin, end - begin);

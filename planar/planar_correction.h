@@ -22,11 +22,13 @@
 // (asked for, or no memory for one) every pair takes the direct step; the
 // output is the same bytes every way, on any number of threads.
 //
-// The host lends its threads (SliceRunner) and the tables' memory, which is
-// all taken here, on the calling thread: the work on the threads takes none.
+// The tables' memory is all taken when the correction is made, on the calling
+// thread; the host lends its threads (SliceRunner) to each call, and the work
+// on them takes no memory. The host may make its threads after the
+// correction, with what memory is left.
 class PlanarCorrection {
  public:
-  PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table, SliceRunner& threads,
+  PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table,
                    const TableMemory& memory = PlatformTableMemory());
   PlanarCorrection(const PlanarCorrection&) = delete;
   PlanarCorrection& operator=(const PlanarCorrection&) = delete;
@@ -34,7 +36,7 @@ class PlanarCorrection {
   // Corrects `samples` cb and as many cr samples in place: bytes at 8 bits,
   // little-endian 16-bit words above. A sample above the depth's maximum is
   // read as the maximum; returns how many there were.
-  uint64_t CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t samples);
+  uint64_t CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t samples, SliceRunner& threads);
 
   int bits() const { return bits_; }
   uint16_t maximum() const { return mapping_.Maximum(); }
@@ -49,9 +51,8 @@ class PlanarCorrection {
   SliceTally CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n);
 
   int bits_;
-  float angle_;
+  CorrectionSetting setting_;
   RotatePixelsFn direct_step_;
-  SliceRunner& threads_;
   ChromaMapping mapping_;
   std::optional<DenseChromaTable> dense_;
   std::optional<HostPairTable> host_;
@@ -62,20 +63,19 @@ class PlanarCorrection {
 // editor hands its filters: the host pairs' table, or the direct step alone.
 class HostPixelCorrection {
  public:
-  HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table, SliceRunner& threads,
+  HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
                       const TableMemory& memory = PlatformTableMemory());
   HostPixelCorrection(const HostPixelCorrection&) = delete;
   HostPixelCorrection& operator=(const HostPixelCorrection&) = delete;
 
   // Rotates the chroma of n pixels in place; luma untouched.
-  void CorrectPixels(PIXEL_YC* pixels, std::size_t n);
+  void CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads);
 
   bool has_table() const { return host_ && host_->present(); }
 
  private:
   float angle_;
   RotatePixelsFn direct_step_;
-  SliceRunner& threads_;
   std::optional<HostPairTable> host_;
   std::size_t host_filled_ = 0;
 };

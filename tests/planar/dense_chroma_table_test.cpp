@@ -35,8 +35,9 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
   }
   ThreadedSlices threads(3);  // rows shared out unevenly
   for (CpuLevel level : CpuLevels()) {
-    const DenseChromaTable table(mapping, c.bits, setting, DirectStepFor(level), threads, PlatformSparseMemory());
+    DenseChromaTable table(c.bits, PlatformSparseMemory());
     ASSERT_TRUE(table.present());
+    table.Fill(mapping, setting, DirectStepFor(level), threads);
     std::size_t wrong = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k) {
       const bool ok = c.bits == 8 ? table.narrow_entries()[k] == PackNarrowPair(WidePairCb(want[k]), WidePairCr(want[k]))

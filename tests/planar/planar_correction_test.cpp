@@ -114,13 +114,13 @@ TEST_P(PlanarDepthTest, EveryWayGivesThePerPairOutputColdAndWarmOnThreads) {
   for (CpuLevel level : CpuLevels()) {
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
-      PlanarCorrection correction(bits, setting, level, way.use_table, threads,
+      PlanarCorrection correction(bits, setting, level, way.use_table,
                                   way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
       EXPECT_EQ(correction.has_table(), way.use_table && !way.refusing_memory) << way.name;
       EXPECT_EQ(correction.maximum(), (1u << bits) - 1);
       for (const char* pass : {"cold", "warm"}) {
         Planes got = input;
-        const uint64_t above = correction.CorrectPlanes(got.cb.data(), got.cr.data(), n);
+        const uint64_t above = correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads);
         EXPECT_EQ(above, want_above) << way.name << ", " << pass;
         EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr)
             << bits << " bits, " << CpuLevelName(level) << ", " << way.name << ", " << pass;
@@ -146,10 +146,10 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Planes want = input;
   Expected(want, bits, n, setting.angle);
   ThreadedSlices threads(8);
-  PlanarCorrection correction(bits, setting, FastestCpuLevel(), true, threads);
+  PlanarCorrection correction(bits, setting, FastestCpuLevel(), true);
   ASSERT_TRUE(correction.has_table());
   Planes got = input;
-  EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n), 0u);
+  EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
 }
 
@@ -177,12 +177,12 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads
   for (CpuLevel level : CpuLevels()) {
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
-      HostPixelCorrection correction(setting, level, way.use_table, threads,
+      HostPixelCorrection correction(setting, level, way.use_table,
                                      way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
       EXPECT_EQ(correction.has_table(), way.use_table && !way.refusing_memory) << way.name;
       for (const char* pass : {"cold", "warm"}) {
         std::vector<PIXEL_YC> got = input;
-        correction.CorrectPixels(got.data(), n);
+        correction.CorrectPixels(got.data(), n, threads);
         EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(PIXEL_YC)), 0)
             << CpuLevelName(level) << ", " << way.name << ", " << pass;
       }
