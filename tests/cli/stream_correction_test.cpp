@@ -138,22 +138,29 @@ TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
   }
 }
 
-TEST_F(CliTest, OutputDoesNotDependOnTheNumberOfThreads) {
-  // Frames large enough to be shared out, at depths of the dense table and of
-  // the host pairs' table.
-  for (const Layout& layout : {Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0},
-                               Layout{"422p12", 12, 1, 0}, Layout{"444p16", 16, 0, 0}}) {
-    const int w = 515, h = 301;
-    const std::string in = MakeY4m(layout, w, h, 4, 99);
-    WriteFile("in.y4m", in);
-    const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
-    for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
-      const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
-      ASSERT_EQ(run.status, 0) << run.err;
-      EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
-    }
+class Y4mThreadsTest : public CliTest, public testing::WithParamInterface<Layout> {};
+
+TEST_P(Y4mThreadsTest, OutputDoesNotDependOnTheNumberOfThreads) {
+  // Frames large enough to be shared out.
+  const Layout& layout = GetParam();
+  const int w = 515, h = 301;
+  const std::string in = MakeY4m(layout, w, h, 4, 99);
+  WriteFile("in.y4m", in);
+  const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
+  for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
+    const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
   }
 }
+
+// Depths of the dense table and of the host pairs' table.
+INSTANTIATE_TEST_SUITE_P(Depths, Y4mThreadsTest,
+                         testing::Values(Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0},
+                                         Layout{"422p12", 12, 1, 0}, Layout{"444p16", 16, 0, 0}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           return std::string(info.param.colour_space);
+                         });
 
 TEST_F(CliTest, StreamWithoutFramesIsCopied) {
   WriteFile("in.y4m", "YUV4MPEG2 W8 H8 C420jpeg\n");
