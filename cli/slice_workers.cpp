@@ -1,5 +1,6 @@
 #include "slice_workers.h"
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -27,6 +28,10 @@ SliceWorkers::~SliceWorkers() {
   for (int k = 0; k < helpers_started_; ++k) helpers_[static_cast<std::size_t>(k)].thread.Join();
 }
 
+void SliceWorkers::TakeSlices(const SliceWork& work, int slices) {
+  for (int s = next_slice_.fetch_add(1); s < slices; s = next_slice_.fetch_add(1)) work(s, slices);
+}
+
 void SliceWorkers::Run(int slices, SliceWork work) {
   if (slices <= 1 || helpers_started_ == 0) {
     for (int s = 0; s < slices; ++s) work(s, slices);
@@ -36,11 +41,13 @@ void SliceWorkers::Run(int slices, SliceWork work) {
     const std::lock_guard<std::mutex> lock(mutex_);
     work_ = &work;
     slices_ = slices;
-    pending_ = slices - 1;
+    helping_ = std::min(helpers_started_, slices - 1);
+    pending_ = helping_;
+    next_slice_.store(0);
     ++generation_;
   }
   start_.notify_all();
-  work(0, slices);
+  TakeSlices(work, slices);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
   work_ = nullptr;
@@ -56,6 +63,7 @@ void SliceWorkers::Help(int index) {
   for (;;) {
     const SliceWork* work;
     int slices;
+    int helping;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
@@ -63,9 +71,10 @@ void SliceWorkers::Help(int index) {
       seen = generation_;
       work = work_;
       slices = slices_;
+      helping = helping_;
     }
-    if (index < slices) {
-      (*work)(index, slices);
+    if (index <= helping) {
+      TakeSlices(*work, slices);
       const std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
     }

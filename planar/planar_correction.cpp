@@ -18,8 +18,12 @@ constexpr int kMaxSlices = 256;
 // Pairs go through the rotation this many at a time, in a buffer on the stack.
 constexpr std::size_t kRun = 256;
 
+// Slices of at least kMinSliceSamples, for whichever thread is free: with
+// more slices than threads, one thread held up elsewhere (by another program
+// or by the writer) costs the frame little.
 int SlicesFor(std::size_t n, const SliceRunner& threads) {
-  return static_cast<int>(std::clamp<std::size_t>(n / kMinSliceSamples, 1, std::min(threads.threads(), kMaxSlices)));
+  if (threads.threads() <= 1) return 1;
+  return static_cast<int>(std::clamp<std::size_t>(n / kMinSliceSamples, 1, kMaxSlices));
 }
 
 // One lookup per pair, in place. 8-bit samples cannot exceed their maximum.
@@ -114,11 +118,16 @@ PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* 
 
 namespace {
 
-// Counts the entries the threads filled; past the most worth keeping, the
-// table is given back and the direct step takes every pair from then on.
-void DropTableWhenTooFull(std::optional<HostPairTable>& table, std::size_t& filled, std::size_t more) {
+// Counts the entries the threads filled; past the most worth keeping, or when
+// most pairs of a large frame were new ones (noise: the table would soon be
+// full), the table is given back and the direct step takes every pair from
+// then on.
+void DropTableWhenTooFull(std::optional<HostPairTable>& table, std::size_t& filled, std::size_t more,
+                          std::size_t pairs) {
   filled += more;
-  if (filled > HostPairTable::kMostEntriesWorthKeeping) table.reset();
+  if (filled > HostPairTable::kMostEntriesWorthKeeping || (pairs >= kMinSliceSamples && more > pairs / 2)) {
+    table.reset();
+  }
 }
 
 }  // namespace
@@ -149,7 +158,7 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
     above += tally[s].above;
     filled += tally[s].filled;
   }
-  if (host_) DropTableWhenTooFull(host_, host_filled_, filled);
+  if (host_) DropTableWhenTooFull(host_, host_filled_, filled, samples);
   return above;
 }
 
@@ -176,6 +185,6 @@ void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRu
   if (host_) {
     std::size_t more = 0;
     for (int s = 0; s < slices; ++s) more += filled[s];
-    DropTableWhenTooFull(host_, host_filled_, more);
+    DropTableWhenTooFull(host_, host_filled_, more, n);
   }
 }

@@ -22,9 +22,11 @@ class SliceWork {
 };
 
 // How a host lends the planar layer its threads: the layer cuts each job into
-// at most threads() slices and Run calls work(slice, slices) once for every
-// slice in 0..slices-1, returning when all are done. The work never throws
-// and takes no memory, so a slice cannot fail on the thread that runs it.
+// slices (more of them than threads(), so that a thread held up elsewhere
+// holds up no one) and Run calls work(slice, slices) once for every slice in
+// 0..slices-1, on whichever thread is free, returning when all are done. The
+// work never throws and takes no memory, so a slice cannot fail on the thread
+// that runs it.
 class SliceRunner {
  public:
   virtual int threads() const = 0;
