@@ -16,10 +16,10 @@
 // The correction of planar YUV frames, for any host that holds 8- to 16-bit
 // chroma planes: each (cb, cr) sample pair mapped to the host's chroma,
 // rotated exactly as RotateChroma does, and mapped back. 8 to 10 bits go
-// through a dense table of every sample pair, made up front; 11 to 16 bits
+// through a dense table of every sample pair, filled on the first frame; 11 to 16 bits
 // through the host pairs' table, filled as pairs are met, while it stays small
 // enough to live in the caches (kMostEntriesWorthKeeping). Without a table
-// (asked for, or no memory for one) every pair takes the direct step; the
+// (none asked for, or no memory for one) every pair takes the direct step; the
 // output is the same bytes every way, on any number of threads.
 //
 // The tables' memory is all taken when the correction is made, on the calling
