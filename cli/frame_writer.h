@@ -5,9 +5,9 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "named_stream.h"
+#include "platform/worker_thread.h"
 
 // Writes frames on a thread of its own, in order, so that the next frames are
 // read and corrected while this one is written; up to `queued` frames wait
@@ -36,8 +36,12 @@ class FrameWriter {
     uint64_t frame;
   };
   void WaitFor(std::unique_lock<std::mutex>& lock, std::size_t unwritten);
+  static void LoopMain(void* writer);
   void Loop();
-  std::string WriteOne(const Job& job) const;  // the failure's message, or empty
+  // 0, or the errno of the failed write. The message is made on the calling
+  // thread, so that the writer's own thread takes no memory.
+  int WriteOne(const Job& job) const;
+  void ThrowIfFailed() const;
 
   const NamedStream& out_;
   const std::size_t queued_;
@@ -45,6 +49,7 @@ class FrameWriter {
   std::condition_variable changed_;
   std::deque<Job> jobs_;  // the front one is being written
   bool stopping_ = false;
-  std::string error_;  // the first failure, as its message
-  std::thread thread_;  // none where the system would not make one
+  int error_ = 0;  // the first failure's errno
+  uint64_t failed_frame_ = 0;
+  WorkerThread thread_;  // none where the system would not make one
 };

@@ -17,7 +17,7 @@ const char kUsage[] =
     "                 (instead of --hue and --fine)\n"
     "  --raw-yc WxH   INPUT and OUTPUT are frames of W x H host pixels (int16 y, cb, cr)\n"
     "  --no-cache     compute every pixel, without a table (the same output)\n"
-    "  --threads N    threads for 8- to 10-bit streams, 1..256 (default: all cores)\n"
+    "  --threads N    threads each frame is shared out over, 1..256 (default: all cores)\n"
     "  --quiet        print nothing but errors\n"
     "  --help, --version\n"
     "\n"

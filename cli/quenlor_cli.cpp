@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "cli_error.h"
-#include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "direct_step.h"
+#include "cpu_level.h"
 #include "escaped_text.h"
 #include "options.h"
+#include "platform/worker_thread.h"
 #include "output_file.h"
 #include "progress.h"
 #include "readout_utf8.h"
@@ -53,13 +53,13 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   std::string level_error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
   if (!level) throw DataError(level_error);
-  ChromaRotator rotator(*level);
-  rotator.SetSetting(CorrectionSettingFromTracks(o.coarse, o.fine));
-  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(rotator.setting().tag).c_str());
+  const CorrectionSetting setting = CorrectionSettingFromTracks(o.coarse, o.fine);
+  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(setting.tag).c_str());
 
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
-  run.rotator = &rotator;
+  run.setting = setting;
+  run.cpu_level = *level;
   run.use_cache = !o.no_cache;
   run.threads = o.threads > 0 ? o.threads : AllCores();
   run.progress = progress ? &*progress : nullptr;
@@ -92,6 +92,7 @@ int RunQuenlor(const std::vector<std::string>& args) {
     case ParsedCommandLine::Kind::kRun:
       break;
   }
+  LimitPerThreadHeaps();
   std::optional<Progress> progress;
   try {
     return Run(command.options, progress);

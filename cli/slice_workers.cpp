@@ -1,18 +1,21 @@
 #include "slice_workers.h"
 
-#include <system_error>
+#include <algorithm>
+#include <new>
+#include <thread>
 
 SliceWorkers::SliceWorkers(int threads) {
-  // Room for all first, so that no joinable thread is lost to a failed growth.
-  helpers_.reserve(threads > 1 ? static_cast<std::size_t>(threads - 1) : 0);
+  if (threads <= 1) return;
+  helpers_.reset(new (std::nothrow) Helper[static_cast<std::size_t>(threads - 1)]);
+  if (!helpers_) return;
   for (int k = 1; k < threads; ++k) {
+    Helper& helper = helpers_[static_cast<std::size_t>(k - 1)];
+    helper.team = this;
+    helper.index = k;
     // The system may give fewer threads than asked (limits, memory): the
     // slices come out the same with fewer hands.
-    try {
-      helpers_.emplace_back([this, k] { Help(k); });
-    } catch (const std::system_error&) {
-      break;
-    }
+    if (!helper.thread.Start(HelperMain, &helper)) break;
+    ++helpers_started_;
   }
 }
 
@@ -22,11 +25,15 @@ SliceWorkers::~SliceWorkers() {
     stopping_ = true;
   }
   start_.notify_all();
-  for (std::thread& t : helpers_) t.join();
+  for (int k = 0; k < helpers_started_; ++k) helpers_[static_cast<std::size_t>(k)].thread.Join();
 }
 
-void SliceWorkers::Run(int slices, const std::function<void(int, int)>& work) {
-  if (slices <= 1 || helpers_.empty()) {
+void SliceWorkers::TakeSlices(const SliceWork& work, int slices) {
+  for (int s = next_slice_.fetch_add(1); s < slices; s = next_slice_.fetch_add(1)) work(s, slices);
+}
+
+void SliceWorkers::Run(int slices, SliceWork work) {
+  if (slices <= 1 || helpers_started_ == 0) {
     for (int s = 0; s < slices; ++s) work(s, slices);
     return;
   }
@@ -34,21 +41,29 @@ void SliceWorkers::Run(int slices, const std::function<void(int, int)>& work) {
     const std::lock_guard<std::mutex> lock(mutex_);
     work_ = &work;
     slices_ = slices;
-    pending_ = slices - 1;
+    helping_ = std::min(helpers_started_, slices - 1);
+    pending_ = helping_;
+    next_slice_.store(0);
     ++generation_;
   }
   start_.notify_all();
-  work(0, slices);
+  TakeSlices(work, slices);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
   work_ = nullptr;
 }
 
+void SliceWorkers::HelperMain(void* helper) {
+  auto* h = static_cast<Helper*>(helper);
+  h->team->Help(h->index);
+}
+
 void SliceWorkers::Help(int index) {
   unsigned long long seen = 0;
   for (;;) {
-    const std::function<void(int, int)>* work;
+    const SliceWork* work;
     int slices;
+    int helping;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
@@ -56,9 +71,10 @@ void SliceWorkers::Help(int index) {
       seen = generation_;
       work = work_;
       slices = slices_;
+      helping = helping_;
     }
-    if (index < slices) {
-      (*work)(index, slices);
+    if (index <= helping) {
+      TakeSlices(*work, slices);
       const std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
     }

@@ -7,15 +7,17 @@
 #include "options.h"
 #include "y4m.h"
 
-class ChromaRotator;
+#include "correction_setting.h"
+#include "cpu_level.h"
+
 class Progress;
 
 struct CorrectionRun {
-  // The correction: its setting, and its memo table once made.
-  ChromaRotator* rotator = nullptr;
-  // As the editor does, the table is asked for before every frame while absent.
+  CorrectionSetting setting{0, 0.0f};
+  CpuLevel cpu_level = CpuLevel::kReference;
+  // The planar layer's tables; without them every pair takes the direct step.
   bool use_cache = true;
-  // Threads an 8- to 10-bit stream's frames are shared out over (at most kMaxThreads).
+  // Threads each frame is shared out over (at most kMaxThreads).
   int threads = 1;
   Progress* progress = nullptr;
   std::size_t max_frame_bytes = kDefaultMaxFrameBytes;
@@ -29,7 +31,7 @@ struct CorrectedStream {
   int bits = 0;
 };
 
-// Both correct every frame with the rotator's setting, frame by frame; bad
+// Both correct every frame with the run's setting, frame by frame; bad
 // input and failed reads or writes throw DataError naming the stream, the
 // frame and the system's reason.
 

@@ -138,20 +138,29 @@ TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
   }
 }
 
-TEST_F(CliTest, OutputDoesNotDependOnTheNumberOfThreads) {
-  // Frames large enough to be shared out, at each depth the dense table serves.
-  for (const Layout& layout : {Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0}}) {
-    const int w = 515, h = 301;
-    const std::string in = MakeY4m(layout, w, h, 4, 99);
-    WriteFile("in.y4m", in);
-    const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
-    for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
-      const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
-      ASSERT_EQ(run.status, 0) << run.err;
-      EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
-    }
+class Y4mThreadsTest : public CliTest, public testing::WithParamInterface<Layout> {};
+
+TEST_P(Y4mThreadsTest, OutputDoesNotDependOnTheNumberOfThreads) {
+  // Frames large enough to be shared out.
+  const Layout& layout = GetParam();
+  const int w = 515, h = 301;
+  const std::string in = MakeY4m(layout, w, h, 4, 99);
+  WriteFile("in.y4m", in);
+  const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
+  for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
+    const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
   }
 }
+
+// Depths of the dense table and of the host pairs' table.
+INSTANTIATE_TEST_SUITE_P(Depths, Y4mThreadsTest,
+                         testing::Values(Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0},
+                                         Layout{"422p12", 12, 1, 0}, Layout{"444p16", 16, 0, 0}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           return std::string(info.param.colour_space);
+                         });
 
 TEST_F(CliTest, StreamWithoutFramesIsCopied) {
   WriteFile("in.y4m", "YUV4MPEG2 W8 H8 C420jpeg\n");
@@ -199,6 +208,29 @@ TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
                   .status,
               0);
     EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want)) << cache;
+  }
+}
+
+TEST_F(CliTest, RawYcDoesNotDependOnTheNumberOfThreads) {
+  const int32_t w = 512, h = 300;  // enough pixels for two slices
+  std::mt19937 random(11);
+  std::vector<PIXEL_YC> frames(static_cast<size_t>(w) * h * 2);
+  for (PIXEL_YC& p : frames) {
+    p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500),
+                 static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500)};
+  }
+  WriteFile("in.yc", PixelsBytes(frames));
+  std::vector<PIXEL_YC> want = frames;
+  const float angle = CorrectionSettingFromTracks(99, 9).angle;
+  for (PIXEL_YC& p : want) {
+    const ChromaPair r = RotateChroma(p.cb, p.cr, angle);
+    p.cb = r.cb;
+    p.cr = r.cr;
+  }
+  for (const std::string way : {"--threads=1", "--threads=3", "--threads=64", "--no-cache"}) {
+    const Result run = Run({"--raw-yc", "512x300", "--angle", "99.9", way, "--quiet", Path("in.yc"), Path("out.yc")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile("out.yc") == PixelsBytes(want)) << way;
   }
 }
 

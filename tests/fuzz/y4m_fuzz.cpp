@@ -5,20 +5,18 @@
 #include <cstdio>
 
 #include "cli_error.h"
-#include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "cpu_level.h"
 #include "stream_correction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One rotator for the whole run, so its table is made once and inputs go
-  // through both the table and the direct step, as in the command.
-  static ChromaRotator rotator;
-  rotator.SetSetting(CorrectionSettingFromTracks(12, 5));
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   std::FILE* out = std::fopen("/dev/null", "wb");
   if (in != nullptr && out != nullptr) {
     CorrectionRun run;
-    run.rotator = &rotator;
+    run.setting = CorrectionSettingFromTracks(12, 5);
+    run.cpu_level = FastestCpuLevel();
+    run.threads = 2;  // frames large enough are shared out, as in the command
     run.max_frame_bytes = std::size_t{1} << 24;  // keep inputs that ask for huge frames cheap
     try {
       CorrectY4mStream(NamedStream{in, "input"}, NamedStream{out, "output"}, run);

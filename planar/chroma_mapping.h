@@ -15,12 +15,12 @@ class ChromaMapping {
   explicit ChromaMapping(int bits);
 
   // A sample above the depth's maximum reads as the maximum.
-  int16_t ToYc(uint16_t sample) const { return to_yc_[sample < mask_ ? sample : mask_]; }
+  int16_t ToYc(uint16_t sample) const { return to_yc_[sample]; }
   uint16_t Maximum() const { return static_cast<uint16_t>(mask_); }
   uint16_t FromYc(int16_t yc) const { return from_yc_[static_cast<uint16_t>(yc)]; }
 
  private:
   uint32_t mask_;
-  std::vector<int16_t> to_yc_;     // indexed by sample
+  std::vector<int16_t> to_yc_;     // indexed by any 16-bit word, those above the maximum as it
   std::vector<uint16_t> from_yc_;  // indexed by the yc value's 16 bits
 };

@@ -5,7 +5,9 @@
 
 #include "chroma_mapping.h"
 #include "chroma_rotation.h"
-#include "slice_workers.h"
+#include "platform/table_memory.h"
+#include "slice_runner.h"
+#include "test_slices.h"
 
 namespace {
 
@@ -28,16 +30,18 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
     for (uint32_t cr = 0; cr < side; ++cr) {
       const ChromaPair r = RotateChroma(mapping.ToYc(static_cast<uint16_t>(cb)), mapping.ToYc(static_cast<uint16_t>(cr)),
                                         setting.angle);
-      want[DenseChromaTable::Index(cb, cr, c.bits)] = mapping.FromYc(r.cb) | uint32_t{mapping.FromYc(r.cr)} << 16;
+      want[DenseChromaTable::Index(cb, cr, c.bits)] = PackWidePair(mapping.FromYc(r.cb), mapping.FromYc(r.cr));
     }
   }
-  SliceWorkers workers(3);  // rows shared out unevenly
+  ThreadedSlices threads(3);  // rows shared out unevenly
   for (CpuLevel level : CpuLevels()) {
-    const DenseChromaTable table(mapping, c.bits, setting, DirectStepFor(level), workers);
+    DenseChromaTable table(c.bits, PlatformSparseMemory());
+    ASSERT_TRUE(table.present());
+    table.Fill(mapping, setting, DirectStepFor(level), threads);
     std::size_t wrong = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k) {
-      const bool ok = table.entries()[k] == want[k] &&
-                      (c.bits != 8 || table.narrow_entries()[k] == ((want[k] & 0xFF) | (want[k] >> 16) << 8));
+      const bool ok = c.bits == 8 ? table.narrow_entries()[k] == PackNarrowPair(WidePairCb(want[k]), WidePairCr(want[k]))
+                                  : table.wide_entries()[k] == want[k];
       if (!ok && wrong++ == 0) first = k;
     }
     EXPECT_EQ(wrong, 0u) << CpuLevelName(level) << ": first at cb " << (first >> c.bits) << ", cr " << (first & (side - 1));

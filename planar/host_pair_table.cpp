@@ -1,0 +1,74 @@
+#include "host_pair_table.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "packed_pairs.h"
+
+namespace {
+
+// Pairs are taken this many at a time: the misses among them are gathered in
+// buffers on the calling thread's stack and go through the direct step
+// together, at its vector width.
+constexpr std::size_t kRun = 256;
+constexpr uint32_t kOutside = UINT32_MAX;
+constexpr uint32_t kAhead = 16;
+
+void Prefetch(const uint32_t* entries, uint32_t index) {
+  if (index != kOutside) __builtin_prefetch(entries + index);
+}
+
+}  // namespace
+
+HostPairTable::HostPairTable(float angle, RotatePixelsFn direct_step, const TableMemory& memory)
+    : angle_(angle), direct_step_(direct_step), block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
+
+std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
+  std::size_t filled = 0;
+  uint32_t* const entries = block_.as<uint32_t>();
+  PIXEL_YC misses[kRun];
+  uint32_t missed_at[kRun];
+  uint32_t missed_entry[kRun];
+  uint32_t index[kRun];
+  for (std::size_t start = 0; start < n; start += kRun) {
+    PIXEL_YC* const run = pixels + start;
+    const uint32_t count = static_cast<uint32_t>(std::min(kRun, n - start));
+    for (uint32_t k = 0; k < count; ++k) {
+      const auto cb_index = static_cast<uint32_t>(run[k].cb + kBias);
+      const auto cr_index = static_cast<uint32_t>(run[k].cr + kBias);
+      index[k] = cb_index < kSide && cr_index < kSide ? cb_index * kSide + cr_index : kOutside;
+    }
+    // Pairs of noise land all over the table: asking for the entries a few
+    // pairs ahead lets the memory fetch several at once.
+    for (uint32_t k = 0; k < std::min(count, kAhead); ++k) Prefetch(entries, index[k]);
+    uint32_t missed = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (k + kAhead < count) Prefetch(entries, index[k + kAhead]);
+      if (index[k] != kOutside) {
+        const uint32_t entry = std::atomic_ref<uint32_t>(entries[index[k]]).load(std::memory_order_relaxed);
+        if (entry != kHostPairEmpty) {
+          run[k].cb = HostPairCb(entry);
+          run[k].cr = HostPairCr(entry);
+          continue;
+        }
+      }
+      misses[missed] = run[k];
+      missed_at[missed] = k;
+      missed_entry[missed] = index[k];
+      ++missed;
+    }
+    if (missed == 0) continue;
+    direct_step_(misses, static_cast<int32_t>(missed), angle_);
+    for (uint32_t m = 0; m < missed; ++m) {
+      PIXEL_YC& pixel = run[missed_at[m]];
+      pixel.cb = misses[m].cb;
+      pixel.cr = misses[m].cr;
+      if (missed_entry[m] != kOutside) {
+        std::atomic_ref<uint32_t>(entries[missed_entry[m]])
+            .store(PackHostPair(pixel.cb, pixel.cr), std::memory_order_relaxed);
+        ++filled;
+      }
+    }
+  }
+  return filled;
+}

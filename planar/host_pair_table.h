@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "direct_step.h"
+#include "pixel_yc.h"
+#include "platform/table_memory.h"
+#include "table_block.h"
+
+// The host's rotated pair of every input pair with both components in
+// -2048..2048 (4097 x 4097 entries, 64 MiB), under one angle: what the 11- to
+// 16-bit streams and the host's own pixels go through, since the samples of
+// any depth map onto these host values. It starts empty and is filled by the
+// threads as they meet pairs, without a lock: each entry is one word, written
+// whole, and whichever thread computes a pair writes the same word, so a
+// reader sees the pair's result or an empty entry, never a mixture. Pairs
+// outside the range take the direct step each time.
+class HostPairTable {
+ public:
+  static constexpr int32_t kBias = 2048;
+  static constexpr uint32_t kSide = 4097;
+
+  // Empty (see present()) when the memory cannot be had. The memory must come
+  // zero-filled; only the pages that entries are written to are ever touched.
+  HostPairTable(float angle, RotatePixelsFn direct_step, const TableMemory& memory);
+
+  bool present() const { return static_cast<bool>(block_); }
+
+  // Rotates the pairs (cb, cr) of n pixels in place, y untouched; several
+  // threads may call this at once on different pixels. Returns how many
+  // entries it filled.
+  std::size_t RotatePairs(PIXEL_YC* pixels, std::size_t n);
+
+  // Past this many filled entries (4 MiB of them) the table no longer lives
+  // in the caches: a lookup then waits for memory longer than the direct step
+  // takes (noise of every sample value fills all 16.8 million), and the host
+  // does better without it.
+  static constexpr std::size_t kMostEntriesWorthKeeping = std::size_t{1} << 20;
+
+ private:
+  float angle_;
+  RotatePixelsFn direct_step_;
+  TableBlock block_;
+};
