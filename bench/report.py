@@ -52,28 +52,52 @@ def ratios(t):
     for k in libm:
         data = k.split("/", 1)[1]
         direct.append((data, t[k] / t["direct/" + data]))
-    worst3 = min(r for _, r in direct)
-    rows.append(("3 libm scalar loop / direct step", worst3, ">= 4", worst3 >= 4,
-                 "; ".join(f"{d}: {r:.2f}" for d, r in direct)))
-    create = t["table creation"] / t["page-fault floor"]
-    rows.append(("4 table creation / page-fault floor", create, "<= 1.2", create <= 1.2,
-                 f"{t['table creation']:.1f} ms against {t['page-fault floor']:.1f} ms"))
+    if direct:
+        worst3 = min(r for _, r in direct)
+        rows.append(("3 libm scalar loop / direct step", worst3, ">= 4", worst3 >= 4,
+                     "; ".join(f"{d}: {r:.2f}" for d, r in direct)))
+    if "table creation" in t and "page-fault floor" in t:
+        create = t["table creation"] / t["page-fault floor"]
+        rows.append(("4 table creation / page-fault floor", create, "<= 1.2", create <= 1.2,
+                     f"{t['table creation']:.1f} ms against {t['page-fault floor']:.1f} ms"))
     ff = [(p, t[f"ffmpeg hue/{p}/10-bit"] / t[f"warm table/{p}/full"]) for p in full if f"ffmpeg hue/{p}/10-bit" in t]
     if ff:
         worst5 = min(r for _, r in ff)
         rows.append(("5 ffmpeg hue / steady frame", worst5, ">= 3", worst5 >= 3,
                      "; ".join(f"{p}: {r:.2f}" for p, r in ff)))
+    # High-entropy frames against the direct step of the same frame; the
+    # slot-read floor says what a bare read per pixel costs on this machine.
+    for frame, new_goal, warm_goal in [("worst case", 1.5, 0.75), ("grain 200K", 1.0, 0.25),
+                                       ("grain 500K", 1.0, 0.25)]:
+        direct_ms = t.get(f"direct/{frame}")
+        if direct_ms is None:
+            continue
+        floor = t.get(f"slot read floor/{frame}")
+        note = f"direct step {direct_ms:.1f} ms" + (f", slot-read floor {floor / direct_ms:.2f}" if floor else "")
+        for case, goal in [("setting changed", new_goal), ("warm table", warm_goal)]:
+            if f"{case}/{frame}" in t:
+                r = t[f"{case}/{frame}"] / direct_ms
+                rows.append((f"{frame}: {case} / direct step", r, f"<= {goal}", r <= goal, note))
+    for k in sorted(n for n in t if n.startswith("rgba warm/")):
+        name = k.split("/", 1)[1]
+        floor = t.get(f"rgba memory floor/{name}")
+        if floor:
+            changed = t.get(f"rgba setting changed/{name}", float("nan"))
+            rows.append((f"RGBA {name}: warm / RGBA memory floor", t[k] / floor, "-", True,
+                         f"warm {t[k]:.2f} ms, setting changed {changed:.2f} ms, floor {floor:.2f} ms"))
     return rows
 
 
 def describe(t):
     lines = []
     for p in photos(t, "8-bit"):
-        lines.append(f"  first frame after switching on, {p}/8-bit: {t[f'first frame after switching on/{p}/8-bit']:.1f} ms")
-    w = "worst case"
-    for case in ["memory floor", "warm table", "setting changed", "first frame after switching on", "direct"]:
-        if f"{case}/{w}" in t:
-            lines.append(f"  worst case (every pixel a different pair), {case}: {t[f'{case}/{w}']:.1f} ms")
+        if f"first frame after switching on/{p}/8-bit" in t:
+            lines.append(f"  first frame after switching on, {p}/8-bit: {t[f'first frame after switching on/{p}/8-bit']:.1f} ms")
+    for w in ["worst case", "grain 200K", "grain 500K"]:
+        for case in ["memory floor", "slot read floor", "warm table", "setting changed",
+                     "first frame after switching on", "direct"]:
+            if f"{case}/{w}" in t:
+                lines.append(f"  {w}, {case}: {t[f'{case}/{w}']:.1f} ms")
     return lines
 
 
@@ -86,7 +110,8 @@ def print_table(title, t):
         print(line)
 
 
-PATHS = [("memory floor", "memory floor"), ("warm table", "warm table"), ("setting changed", "setting changed"),
+PATHS = [("memory floor", "memory floor"), ("slot read floor", "slot-read floor"), ("warm table", "warm table"),
+         ("setting changed", "setting changed"),
          ("first frame after switching on", "first frame"), ("direct", "direct step"),
          ("direct step libm scalar loop", "libm scalar loop")]
 
