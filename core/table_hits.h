@@ -42,6 +42,5 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
 
 using RotateRunOfHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
 
-// The plain form at kReference, the SSE2 form at kSse2, the AVX2 form (the
-// slots of a group read by two gathers) at kAvx2.
+// The plain form at kReference, the SSE2 form on x86 above it.
 RotateRunOfHitsFn TableHitsFor(CpuLevel level);

@@ -8,9 +8,9 @@ namespace {
 // Misses are gathered and computed together, so the direct step runs at its
 // vector width. The outcome is the same as one pixel at a time: a pair missed
 // twice in a batch is computed twice with the same result (or copied from the
-// earlier one), and its slot ends with that result and the tag.
-// Kept small, so that a batch is computed while the slots of the pixels after
-// it are on their way (below).
+// earlier one), and its slot ends with that result and the tag. A batch is
+// small, so that it is computed while the slots of the pixels after it are on
+// their way (below).
 constexpr int32_t kBatch = 32;
 // How many pixels ahead slots are asked for where misses come thick: a slot
 // read lands anywhere in 96 MiB and waits on memory; asked for this far ahead,
@@ -111,12 +111,16 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
   // cache, where asking costs more than it saves.
   AskForSlots(row, std::min(w, kSlotReadAhead), slots);
   int32_t j = 0;
+  // While most pixels miss, a run of hits would stop at once: it is not tried
+  // until a group taken one at a time has mostly hit.
+  bool misses_thick = false;
   while (j < w) {
     // The common case once the table is warm: runs of hits, a group at a time.
-    j += rotate_run_of_hits(row + j, w - j, slots, tag);
+    if (!misses_thick) j += rotate_run_of_hits(row + j, w - j, slots, tag);
     // The pixel that stopped the run and the next few go one at a time: a miss
     // there fills its slot, and a pair outside the table is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
+    int32_t hits = 0;
     for (; j < careful_end; ++j) {
       if (j + kSlotReadAhead < w) AskForSlots(row + j + kSlotReadAhead, 1, slots);
       PIXEL_YC& pixel = row[j];
@@ -128,6 +132,7 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
         if (slot->tag == tag) {
           // cb and cr lie side by side in both the slot and the pixel.
           std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
+          ++hits;
           continue;
         }
       }
@@ -139,6 +144,7 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
       }
       if (batch.Full()) batch.Flush();
     }
+    misses_thick = 2 * hits < kHitGroup;
   }
   if (!batch.Empty()) batch.Flush();
 }

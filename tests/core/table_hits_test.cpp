@@ -1,4 +1,4 @@
-// The fast runs of table hits (SSE2, AVX2 with gathers) against the plain one,
+// The fast run of table hits of each CPU level against the plain one,
 // checkasm style: each gets the same crafted rows and the same table, and must
 // return the same count and write the same pixels. The first difference
 // prints its row.
