@@ -120,6 +120,23 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                        std::memcpy(&pixels[j].cb, &slot_of(pixels[j])->cb, 2 * sizeof(int16_t));
                      }
                    }});
+  // The memory side of a miss without its computing: the same loop also
+  // writing the slot, as a miss fills it (tag and pair, 6 bytes).
+  cases.push_back({"slot fill floor/" + frame.name, kFramePixels, warm_up, restore, [space, rotator] {
+                     auto* slots = const_cast<CacheEntry*>(rotator->rotation_cache()->slots);
+                     PIXEL_YC* pixels = space->work.data();
+                     const auto n = static_cast<int32_t>(space->work.size());
+                     auto slot_of = [slots](const PIXEL_YC& p) {
+                       return &slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias) & 0xFFF,
+                                                    static_cast<uint32_t>(p.cr + kCacheBias) & 0xFFF)];
+                     };
+                     for (int32_t j = 0; j < n; ++j) {
+                       if (j + kFloorReadAhead < n) __builtin_prefetch(slot_of(pixels[j + kFloorReadAhead]), 1);
+                       CacheEntry* slot = slot_of(pixels[j]);
+                       std::memcpy(&pixels[j].cb, &slot->cb, 2 * sizeof(int16_t));
+                       *slot = CacheEntry{125, pixels[j].cb, pixels[j].cr};
+                     }
+                   }});
   cases.push_back({"direct/" + frame.name, kFramePixels,
                    [rotator] {
                      rotator->ReleaseRotationCache();

@@ -73,7 +73,9 @@ def ratios(t):
         if direct_ms is None:
             continue
         floor = t.get(f"slot read floor/{frame}")
-        note = f"direct step {direct_ms:.1f} ms" + (f", slot-read floor {floor / direct_ms:.2f}" if floor else "")
+        fill = t.get(f"slot fill floor/{frame}")
+        note = f"direct step {direct_ms:.1f} ms" + (f", slot-read floor {floor / direct_ms:.2f}" if floor else "") + \
+            (f", slot-fill floor {fill / direct_ms:.2f}" if fill else "")
         for case, goal in [("setting changed", new_goal), ("warm table", warm_goal)]:
             if f"{case}/{frame}" in t:
                 r = t[f"{case}/{frame}"] / direct_ms
@@ -94,7 +96,7 @@ def describe(t):
         if f"first frame after switching on/{p}/8-bit" in t:
             lines.append(f"  first frame after switching on, {p}/8-bit: {t[f'first frame after switching on/{p}/8-bit']:.1f} ms")
     for w in ["worst case", "grain 200K", "grain 500K"]:
-        for case in ["memory floor", "slot read floor", "warm table", "setting changed",
+        for case in ["memory floor", "slot read floor", "slot fill floor", "warm table", "setting changed",
                      "first frame after switching on", "direct"]:
             if f"{case}/{w}" in t:
                 lines.append(f"  {w}, {case}: {t[f'{case}/{w}']:.1f} ms")
@@ -110,48 +112,46 @@ def print_table(title, t):
         print(line)
 
 
-PATHS = [("memory floor", "memory floor"), ("slot read floor", "slot-read floor"), ("warm table", "warm table"),
-         ("setting changed", "setting changed"),
-         ("first frame after switching on", "first frame"), ("direct", "direct step"),
-         ("direct step libm scalar loop", "libm scalar loop")]
+PATHS = [("memory floor", "memory floor"), ("slot read floor", "slot-read floor"), ("warm table", "warm"),
+         ("setting changed", "new setting"), ("direct", "direct step")]
+FRAMES = [("photographs", "8-bit photographs (median)"), ("grain 200K", "grain, 200K pairs"),
+          ("grain 500K", "grain, 500K pairs"), ("worst case", "all 2,073,600 pairs distinct")]
 
 
-def ns_per_pixel(t, case, variant="8-bit"):
-    values = [t[f"{case}/{p}/{variant}"] * 1e6 / (1920 * 1080) for p in photos(t, variant)
-              if f"{case}/{p}/{variant}" in t]
-    return statistics.median(values) if values else None
+def ns_per_pixel(t, case, frame):
+    if frame == "photographs":
+        values = [t[f"{case}/{p}/8-bit"] for p in photos(t, "8-bit") if f"{case}/{p}/8-bit" in t]
+        ms = statistics.median(values) if values else None
+    else:
+        ms = t.get(f"{case}/{frame}")
+    return None if ms is None else ms * 1e6 / (1920 * 1080)
 
 
 def chart(builds, png):
     rows = []
-    for case, label in PATHS + [("ffmpeg hue", "ffmpeg hue (10-bit)")]:
+    for frame, label in FRAMES:
         row = [label]
         for _, t in builds:
-            if case == "ffmpeg hue":
-                vs = [ms * 1e6 / (1920 * 1080) for k, ms in t.items() if k.startswith("ffmpeg hue/")]
-                v = statistics.median(vs) if vs else None
-            elif case == "direct step libm scalar loop":
-                k = next((k for k in t if k.startswith(case + "/") and k.endswith("/8-bit")), None)
-                v = t[k] * 1e6 / (1920 * 1080) if k else None
-            else:
-                v = ns_per_pixel(t, case)
-            row.append("NaN" if v is None else f"{v:.3f}")
+            for case, _ in PATHS:
+                v = ns_per_pixel(t, case, frame)
+                row.append("NaN" if v is None else f"{v:.3f}")
         rows.append(row)
+    titles = [f"{build}: {path}" for build, _ in builds for _, path in PATHS]
     with tempfile.TemporaryDirectory() as d:
         data = os.path.join(d, "data.txt")
         with open(data, "w") as f:
             for row in rows:
                 f.write('"' + row[0] + '" ' + " ".join(row[1:]) + "\n")
-        plots = ", ".join(f"'{data}' using {i + 2}:xtic(1) title '{name}'" for i, (name, _) in enumerate(builds))
-        script = f"""set terminal pngcairo size 1000,520 font 'sans,10'
+        plots = ", ".join(f"'{data}' using {i + 2}:xtic(1) title '{name}'" for i, name in enumerate(titles))
+        script = f"""set terminal pngcairo size 1200,560 font 'sans,10'
 set output '{png}'
-set title 'Quenlor: ns per pixel, 1920x1080, median over the 8-bit photographs (log scale)'
+set title 'Quenlor: ns per pixel, 1920x1080, one thread, by frame kind (log scale)'
 set style data histograms
-set style histogram clustered gap 1
+set style histogram clustered gap 2
 set style fill solid 0.8 border -1
 set logscale y
 set ylabel 'ns per pixel'
-set xtics rotate by -20
+set key outside right
 set grid ytics
 plot {plots}
 """
@@ -165,9 +165,9 @@ def main():
     parser.add_argument("--chart")
     parser.add_argument("--machine", default="")
     args = parser.parse_args()
-    builds = [("native x86-64", load(args.native))]
+    builds = [("native", load(args.native))]
     if args.win32 and os.path.exists(args.win32):
-        builds.append(("32-bit Windows under Wine", load(args.win32)))
+        builds.append(("32-bit, Wine", load(args.win32)))
     if args.machine:
         print(args.machine)
     for name, t in builds:
