@@ -16,6 +16,7 @@
 #include "platform/table_memory.h"
 #include "rotation_cache.h"
 #include "rotation_steps.h"
+#include "rgba_correction.h"
 
 #if defined(QUENLOR_BENCH_FFMPEG)
 #include "ffmpeg_hue.h"
@@ -103,6 +104,39 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      rotator->EnsureRotationCache();
                      rotator->RotateFrameChroma(space->View());
                    }});
+  // The floor of a slot read per pixel: a bare loop of the table path's shape,
+  // reading every pixel's slot of the same table (asked for kFloorReadAhead
+  // pixels ahead) and writing its pair into the pixel, with no test at all.
+  cases.push_back({"slot read floor/" + frame.name, kFramePixels, warm_up, restore, [space, rotator] {
+                     const CacheEntry* slots = rotator->rotation_cache()->slots;
+                     PIXEL_YC* pixels = space->work.data();
+                     const auto n = static_cast<int32_t>(space->work.size());
+                     auto slot_of = [slots](const PIXEL_YC& p) {
+                       return &slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias) & 0xFFF,
+                                                    static_cast<uint32_t>(p.cr + kCacheBias) & 0xFFF)];
+                     };
+                     for (int32_t j = 0; j < n; ++j) {
+                       if (j + kFloorReadAhead < n) __builtin_prefetch(slot_of(pixels[j + kFloorReadAhead]));
+                       std::memcpy(&pixels[j].cb, &slot_of(pixels[j])->cb, 2 * sizeof(int16_t));
+                     }
+                   }});
+  // The memory side of a miss without its computing: the same loop also
+  // writing the slot, as a miss fills it (tag and pair, 6 bytes).
+  cases.push_back({"slot fill floor/" + frame.name, kFramePixels, warm_up, restore, [space, rotator] {
+                     auto* slots = const_cast<CacheEntry*>(rotator->rotation_cache()->slots);
+                     PIXEL_YC* pixels = space->work.data();
+                     const auto n = static_cast<int32_t>(space->work.size());
+                     auto slot_of = [slots](const PIXEL_YC& p) {
+                       return &slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias) & 0xFFF,
+                                                    static_cast<uint32_t>(p.cr + kCacheBias) & 0xFFF)];
+                     };
+                     for (int32_t j = 0; j < n; ++j) {
+                       if (j + kFloorReadAhead < n) __builtin_prefetch(slot_of(pixels[j + kFloorReadAhead]), 1);
+                       CacheEntry* slot = slot_of(pixels[j]);
+                       std::memcpy(&pixels[j].cb, &slot->cb, 2 * sizeof(int16_t));
+                       *slot = CacheEntry{125, pixels[j].cb, pixels[j].cr};
+                     }
+                   }});
   cases.push_back({"direct/" + frame.name, kFramePixels,
                    [rotator] {
                      rotator->ReleaseRotationCache();
@@ -124,6 +158,45 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                        direct_step(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
                      }});
   }
+}
+
+// The RGBA layer on one photograph, with a memo of its own: a warm frame (every
+// colour met before under the same setting), a frame under a new setting, and
+// the floor of reading every RGBA pixel and writing it to the output frame.
+void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const std::vector<uint8_t>& rgba,
+                  CpuLevel level) {
+  auto correction = std::make_shared<RgbaCorrection>(level, std::make_shared<ColourMemo>());
+  auto out = std::make_shared<std::vector<uint8_t>>(rgba.size());
+  const uint8_t* in = rgba.data();
+  auto frame = [correction, out, in] { correction->CorrectFrame(in, out->data(), kBenchWidth, kBenchHeight); };
+  cases.push_back({"rgba memory floor/" + name, kFramePixels, [] {}, [] {}, [out, in] {
+                     uint8_t* to = out->data();
+                     for (int64_t k = 0; k < kFramePixels; ++k) {
+                       uint32_t pixel;
+                       std::memcpy(&pixel, in + 4 * k, 4);
+                       pixel ^= 0x00010101u;
+                       std::memcpy(to + 4 * k, &pixel, 4);
+                     }
+                   }});
+  cases.push_back({"rgba warm/" + name, kFramePixels,
+                   [correction, frame] {
+                     correction->SetTag(125);
+                     frame();
+                   },
+                   [] {}, frame});
+  // Two tags in turn: each frame finds every colour's slot holding the other.
+  auto flip = std::make_shared<int>(0);
+  cases.push_back({"rgba setting changed/" + name, kFramePixels,
+                   [correction, frame, flip] {
+                     correction->SetTag(125);
+                     frame();
+                     *flip = 0;
+                   },
+                   [correction, flip] {
+                     *flip ^= 1;
+                     correction->SetTag(static_cast<int16_t>(125 + *flip));
+                   },
+                   frame});
 }
 
 }  // namespace
@@ -157,6 +230,8 @@ std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
     AddFrameCases(cases, inputs.photos_full[k], false, rotator);
   }
   AddFrameCases(cases, inputs.worst_case, true, rotator);
+  for (const YcFrame& frame : inputs.grain) AddFrameCases(cases, frame, false, rotator);
+  if (!inputs.rgba.empty()) AddRgbaCases(cases, inputs.rgba_name, inputs.rgba, *level);
 #if defined(QUENLOR_BENCH_FFMPEG)
   for (const Yuv444p10Frame& frame : inputs.photos_10bit) {
     auto hue = std::make_shared<std::unique_ptr<FfmpegHue>>();
@@ -176,13 +251,26 @@ BenchInputs LoadBenchInputs(const std::string& folder) {
     if (entry.path().extension() == ".rgb") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  BenchInputs inputs{{}, {}, {}, EveryPixelADifferentPair()};
+  BenchInputs inputs{{}, {}, {}, EveryPixelADifferentPair(), {}, {}, {}};
   for (const auto& file : files) {
     const std::vector<uint8_t> rgb = ReadRgbFile(file.string());
     const std::string name = file.stem().string();
     inputs.photos_8bit.push_back(PhotoFrom8BitYcbcr(name, rgb));
     inputs.photos_full.push_back(PhotoAtFullPrecision(name, rgb));
     inputs.photos_10bit.push_back(PhotoAs10Bit(name, rgb));
+    // Grain and the RGBA cases on the project's sample photograph, or the first one.
+    if (inputs.rgba.empty() || name == "Kleiber") {
+      inputs.rgba_name = name;
+      inputs.rgba = RgbaOf(rgb);
+    }
+  }
+  for (const YcFrame& photo : inputs.photos_8bit) {
+    if (photo.name != inputs.rgba_name + "/8-bit") continue;
+    for (const auto& [label, pairs] : {std::pair{"grain 200K", 200000}, std::pair{"grain 500K", 500000}}) {
+      inputs.grain.push_back(PhotoWithGrain(label, photo, pairs));
+      std::fprintf(stderr, "%s: %s with grain, %zu distinct pairs\n", label, inputs.rgba_name.c_str(),
+                   DistinctPairs(inputs.grain.back()));
+    }
   }
   return inputs;
 }

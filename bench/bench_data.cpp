@@ -68,6 +68,59 @@ YcFrame EveryPixelADifferentPair() {
   return frame;
 }
 
+namespace {
+
+// Distinct in-range pairs, counted on a bitmap of the table's 4096 x 4096 slots.
+std::size_t DistinctInRangePairs(const std::vector<PIXEL_YC>& pixels) {
+  std::vector<uint64_t> seen(4096 * 4096 / 64, 0);
+  std::size_t count = 0;
+  for (const PIXEL_YC& p : pixels) {
+    const uint32_t index = static_cast<uint32_t>(p.cb + 2048) * 4096 + static_cast<uint32_t>(p.cr + 2048);
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    count += (seen[index / 64] & bit) == 0;
+    seen[index / 64] |= bit;
+  }
+  return count;
+}
+
+int16_t InRange(double v) { return static_cast<int16_t>(std::clamp<long>(std::lround(v), -2048, 2047)); }
+
+}  // namespace
+
+YcFrame PhotoWithGrain(const std::string& name, const YcFrame& photo, std::size_t pairs) {
+  // One pattern of noise in -1..1 per component; only its strength is searched.
+  std::mt19937 random(200);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> noise(2 * photo.pixels.size());
+  for (double& n : noise) n = unit(random);
+  YcFrame frame{name, photo.pixels};
+  auto apply = [&](double strength) {
+    for (std::size_t k = 0; k < photo.pixels.size(); ++k) {
+      frame.pixels[k].cb = InRange(photo.pixels[k].cb + strength * noise[2 * k]);
+      frame.pixels[k].cr = InRange(photo.pixels[k].cr + strength * noise[2 * k + 1]);
+    }
+  };
+  double low = 0.0, high = 2048.0;
+  for (int step = 0; step < 30; ++step) {
+    const double middle = (low + high) / 2;
+    apply(middle);
+    (DistinctInRangePairs(frame.pixels) < pairs ? low : high) = middle;
+  }
+  apply(high);
+  return frame;
+}
+
+std::vector<uint8_t> RgbaOf(const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> rgba(rgb.size() / 3 * 4);
+  for (std::size_t k = 0; k < rgb.size() / 3; ++k) {
+    rgba[4 * k] = rgb[3 * k];
+    rgba[4 * k + 1] = rgb[3 * k + 1];
+    rgba[4 * k + 2] = rgb[3 * k + 2];
+    rgba[4 * k + 3] = 255;
+  }
+  return rgba;
+}
+
 std::vector<uint8_t> ReadRgbFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), {});

@@ -29,6 +29,13 @@ YcFrame PhotoAtFullPrecision(const std::string& name, const std::vector<uint8_t>
 Yuv444p10Frame PhotoAs10Bit(const std::string& name, const std::vector<uint8_t>& rgb);
 // Every pixel a different in-range pair, in random order.
 YcFrame EveryPixelADifferentPair();
+// The photograph with grain: cb and cr each moved by a fixed pattern of noise,
+// scaled until the frame holds about `pairs` distinct pairs, all in the table's
+// range. High-entropy footage (film grain, sensor noise, 10- and 12-bit
+// sources) looks like this to the table.
+YcFrame PhotoWithGrain(const std::string& name, const YcFrame& photo, std::size_t pairs);
+// The frame as RGBA8888 bytes, alpha 255.
+std::vector<uint8_t> RgbaOf(const std::vector<uint8_t>& rgb);
 
 // Reads NAME.rgb files of 1920x1080x3 bytes; throws on a short file.
 std::vector<uint8_t> ReadRgbFile(const std::string& path);

@@ -2,12 +2,13 @@
 // build under Wine, in the same way: ten interleaved repetitions of at least
 // 0.2 s (and at least one run) each; the fastest repetition's mean is written
 // in Google Benchmark's JSON shape.
-//   quenlor_bench DATA_FOLDER [--benchmark_filter=TEXT] [--benchmark_out=FILE]
+//   quenlor_bench DATA_FOLDER [--benchmark_filter=REGEX] [--benchmark_out=FILE]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,16 @@ int main(int argc, char** argv) {
     }
   }
   if (folder.empty()) {
-    std::fprintf(stderr, "usage: quenlor_bench DATA_FOLDER [--benchmark_filter=TEXT] [--benchmark_out=FILE]\n");
+    std::fprintf(stderr, "usage: quenlor_bench DATA_FOLDER [--benchmark_filter=REGEX] [--benchmark_out=FILE]\n");
     return 2;
   }
   const BenchInputs inputs = LoadBenchInputs(folder);
   const std::vector<BenchCase> cases = MakeBenchCases(inputs);
+  // A regular expression searched for in the name, as Google Benchmark takes it.
+  const std::regex pattern(filter.empty() ? std::string(".") : filter);
   std::vector<const BenchCase*> chosen;
   for (const BenchCase& c : cases) {
-    if (filter.empty() || c.name.find(filter) != std::string::npos) chosen.push_back(&c);
+    if (std::regex_search(c.name, pattern)) chosen.push_back(&c);
   }
   // Repetition r of every case before repetition r + 1 of any: a noisy spell
   // of the machine is shared out over the cases instead of spoiling one.

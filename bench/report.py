@@ -52,28 +52,54 @@ def ratios(t):
     for k in libm:
         data = k.split("/", 1)[1]
         direct.append((data, t[k] / t["direct/" + data]))
-    worst3 = min(r for _, r in direct)
-    rows.append(("3 libm scalar loop / direct step", worst3, ">= 4", worst3 >= 4,
-                 "; ".join(f"{d}: {r:.2f}" for d, r in direct)))
-    create = t["table creation"] / t["page-fault floor"]
-    rows.append(("4 table creation / page-fault floor", create, "<= 1.2", create <= 1.2,
-                 f"{t['table creation']:.1f} ms against {t['page-fault floor']:.1f} ms"))
+    if direct:
+        worst3 = min(r for _, r in direct)
+        rows.append(("3 libm scalar loop / direct step", worst3, ">= 4", worst3 >= 4,
+                     "; ".join(f"{d}: {r:.2f}" for d, r in direct)))
+    if "table creation" in t and "page-fault floor" in t:
+        create = t["table creation"] / t["page-fault floor"]
+        rows.append(("4 table creation / page-fault floor", create, "<= 1.2", create <= 1.2,
+                     f"{t['table creation']:.1f} ms against {t['page-fault floor']:.1f} ms"))
     ff = [(p, t[f"ffmpeg hue/{p}/10-bit"] / t[f"warm table/{p}/full"]) for p in full if f"ffmpeg hue/{p}/10-bit" in t]
     if ff:
         worst5 = min(r for _, r in ff)
         rows.append(("5 ffmpeg hue / steady frame", worst5, ">= 3", worst5 >= 3,
                      "; ".join(f"{p}: {r:.2f}" for p, r in ff)))
+    # High-entropy frames against the direct step of the same frame; the
+    # slot-read floor says what a bare read per pixel costs on this machine.
+    for frame, new_goal, warm_goal in [("worst case", 1.5, 0.75), ("grain 200K", 1.0, 0.25),
+                                       ("grain 500K", 1.0, 0.25)]:
+        direct_ms = t.get(f"direct/{frame}")
+        if direct_ms is None:
+            continue
+        floor = t.get(f"slot read floor/{frame}")
+        fill = t.get(f"slot fill floor/{frame}")
+        note = f"direct step {direct_ms:.1f} ms" + (f", slot-read floor {floor / direct_ms:.2f}" if floor else "") + \
+            (f", slot-fill floor {fill / direct_ms:.2f}" if fill else "")
+        for case, goal in [("setting changed", new_goal), ("warm table", warm_goal)]:
+            if f"{case}/{frame}" in t:
+                r = t[f"{case}/{frame}"] / direct_ms
+                rows.append((f"{frame}: {case} / direct step", r, f"<= {goal}", r <= goal, note))
+    for k in sorted(n for n in t if n.startswith("rgba warm/")):
+        name = k.split("/", 1)[1]
+        floor = t.get(f"rgba memory floor/{name}")
+        if floor:
+            changed = t.get(f"rgba setting changed/{name}", float("nan"))
+            rows.append((f"RGBA {name}: warm / RGBA memory floor", t[k] / floor, "-", True,
+                         f"warm {t[k]:.2f} ms, setting changed {changed:.2f} ms, floor {floor:.2f} ms"))
     return rows
 
 
 def describe(t):
     lines = []
     for p in photos(t, "8-bit"):
-        lines.append(f"  first frame after switching on, {p}/8-bit: {t[f'first frame after switching on/{p}/8-bit']:.1f} ms")
-    w = "worst case"
-    for case in ["memory floor", "warm table", "setting changed", "first frame after switching on", "direct"]:
-        if f"{case}/{w}" in t:
-            lines.append(f"  worst case (every pixel a different pair), {case}: {t[f'{case}/{w}']:.1f} ms")
+        if f"first frame after switching on/{p}/8-bit" in t:
+            lines.append(f"  first frame after switching on, {p}/8-bit: {t[f'first frame after switching on/{p}/8-bit']:.1f} ms")
+    for w in ["worst case", "grain 200K", "grain 500K"]:
+        for case in ["memory floor", "slot read floor", "slot fill floor", "warm table", "setting changed",
+                     "first frame after switching on", "direct"]:
+            if f"{case}/{w}" in t:
+                lines.append(f"  {w}, {case}: {t[f'{case}/{w}']:.1f} ms")
     return lines
 
 
@@ -86,47 +112,46 @@ def print_table(title, t):
         print(line)
 
 
-PATHS = [("memory floor", "memory floor"), ("warm table", "warm table"), ("setting changed", "setting changed"),
-         ("first frame after switching on", "first frame"), ("direct", "direct step"),
-         ("direct step libm scalar loop", "libm scalar loop")]
+PATHS = [("memory floor", "memory floor"), ("slot read floor", "slot-read floor"), ("warm table", "warm"),
+         ("setting changed", "new setting"), ("direct", "direct step")]
+FRAMES = [("photographs", "8-bit photographs (median)"), ("grain 200K", "grain, 200K pairs"),
+          ("grain 500K", "grain, 500K pairs"), ("worst case", "all 2,073,600 pairs distinct")]
 
 
-def ns_per_pixel(t, case, variant="8-bit"):
-    values = [t[f"{case}/{p}/{variant}"] * 1e6 / (1920 * 1080) for p in photos(t, variant)
-              if f"{case}/{p}/{variant}" in t]
-    return statistics.median(values) if values else None
+def ns_per_pixel(t, case, frame):
+    if frame == "photographs":
+        values = [t[f"{case}/{p}/8-bit"] for p in photos(t, "8-bit") if f"{case}/{p}/8-bit" in t]
+        ms = statistics.median(values) if values else None
+    else:
+        ms = t.get(f"{case}/{frame}")
+    return None if ms is None else ms * 1e6 / (1920 * 1080)
 
 
 def chart(builds, png):
     rows = []
-    for case, label in PATHS + [("ffmpeg hue", "ffmpeg hue (10-bit)")]:
+    for frame, label in FRAMES:
         row = [label]
         for _, t in builds:
-            if case == "ffmpeg hue":
-                vs = [ms * 1e6 / (1920 * 1080) for k, ms in t.items() if k.startswith("ffmpeg hue/")]
-                v = statistics.median(vs) if vs else None
-            elif case == "direct step libm scalar loop":
-                k = next((k for k in t if k.startswith(case + "/") and k.endswith("/8-bit")), None)
-                v = t[k] * 1e6 / (1920 * 1080) if k else None
-            else:
-                v = ns_per_pixel(t, case)
-            row.append("NaN" if v is None else f"{v:.3f}")
+            for case, _ in PATHS:
+                v = ns_per_pixel(t, case, frame)
+                row.append("NaN" if v is None else f"{v:.3f}")
         rows.append(row)
+    titles = [f"{build}: {path}" for build, _ in builds for _, path in PATHS]
     with tempfile.TemporaryDirectory() as d:
         data = os.path.join(d, "data.txt")
         with open(data, "w") as f:
             for row in rows:
                 f.write('"' + row[0] + '" ' + " ".join(row[1:]) + "\n")
-        plots = ", ".join(f"'{data}' using {i + 2}:xtic(1) title '{name}'" for i, (name, _) in enumerate(builds))
-        script = f"""set terminal pngcairo size 1000,520 font 'sans,10'
+        plots = ", ".join(f"'{data}' using {i + 2}:xtic(1) title '{name}'" for i, name in enumerate(titles))
+        script = f"""set terminal pngcairo size 1200,560 font 'sans,10'
 set output '{png}'
-set title 'Quenlor: ns per pixel, 1920x1080, median over the 8-bit photographs (log scale)'
+set title 'Quenlor: ns per pixel, 1920x1080, one thread, by frame kind (log scale)'
 set style data histograms
-set style histogram clustered gap 1
+set style histogram clustered gap 2
 set style fill solid 0.8 border -1
 set logscale y
 set ylabel 'ns per pixel'
-set xtics rotate by -20
+set key outside right
 set grid ytics
 plot {plots}
 """
@@ -140,9 +165,9 @@ def main():
     parser.add_argument("--chart")
     parser.add_argument("--machine", default="")
     args = parser.parse_args()
-    builds = [("native x86-64", load(args.native))]
+    builds = [("native", load(args.native))]
     if args.win32 and os.path.exists(args.win32):
-        builds.append(("32-bit Windows under Wine", load(args.win32)))
+        builds.append(("32-bit, Wine", load(args.win32)))
     if args.machine:
         print(args.machine)
     for name, t in builds:

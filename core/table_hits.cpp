@@ -6,7 +6,9 @@
 
 RotateRunOfHitsFn TableHitsFor(CpuLevel level) {
 #if defined(QUENLOR_X86)
-  // AVX2 has nothing to add here: a run of hits waits on its reads.
+  // AVX2 keeps the SSE2 form: a group read by two gathers measured slower on
+  // photographs (their slots are in the cache) and on every pair distinct,
+  // and gained 10 % only on grain (docs/performance.md).
   if (level != CpuLevel::kReference) return RotateRunOfHitsSse2;
 #endif
   (void)level;

@@ -8,8 +8,14 @@ namespace {
 // Misses are gathered and computed together, so the direct step runs at its
 // vector width. The outcome is the same as one pixel at a time: a pair missed
 // twice in a batch is computed twice with the same result (or copied from the
-// earlier one), and its slot ends with that result and the tag.
-constexpr int32_t kBatch = 128;
+// earlier one), and its slot ends with that result and the tag. A batch is
+// small, so that it is computed while the slots of the pixels after it are on
+// their way (below).
+constexpr int32_t kBatch = 32;
+// How many pixels ahead slots are asked for where misses come thick: a slot
+// read lands anywhere in 96 MiB and waits on memory; asked for this far ahead,
+// many are on their way at once instead of one after another.
+constexpr int32_t kSlotReadAhead = 64;
 
 uint32_t PairBits(const PIXEL_YC& pixel) {
   uint32_t bits;
@@ -76,6 +82,21 @@ class MissBatch {
   int32_t copy_source_[kBatch];
 };
 
+// Asks for the slots of n pixels, so that their reads are on their way before
+// the loop comes to them. A hint only: a pair outside the table asks for some
+// slot inside it.
+void AskForSlots(const PIXEL_YC* pixels, int32_t n, const CacheEntry* slots) {
+#if defined(__GNUC__)
+  for (int32_t j = 0; j < n; ++j) {
+    const uint32_t cb_index = static_cast<uint32_t>(pixels[j].cb + kCacheBias) & (kCacheSide - 1);
+    const uint32_t cr_index = static_cast<uint32_t>(pixels[j].cr + kCacheBias) & (kCacheSide - 1);
+    __builtin_prefetch(&slots[CacheSlotIndex(cb_index, cr_index)]);
+  }
+#else
+  (void)pixels, (void)n, (void)slots;
+#endif
+}
+
 }  // namespace
 
 void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
@@ -83,14 +104,25 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
   CacheEntry* const slots = cache.slots;
   const RotateRunOfHitsFn rotate_run_of_hits = kernels.table_hits;
   MissBatch batch(row, tag, angle, kernels.direct_step);
+  // Where misses come thick (noise, a new setting on a busy frame) each waits
+  // on a slot read anywhere in 96 MiB: the slots kSlotReadAhead pixels on are
+  // asked for at every pixel taken one at a time, and these at the row's start.
+  // Runs of hits ask for nothing: on ordinary footage their slots are in the
+  // cache, where asking costs more than it saves.
+  AskForSlots(row, std::min(w, kSlotReadAhead), slots);
   int32_t j = 0;
+  // While most pixels miss, a run of hits would stop at once: it is not tried
+  // until a group taken one at a time has mostly hit.
+  bool misses_thick = false;
   while (j < w) {
     // The common case once the table is warm: runs of hits, a group at a time.
-    j += rotate_run_of_hits(row + j, w - j, slots, tag);
+    if (!misses_thick) j += rotate_run_of_hits(row + j, w - j, slots, tag);
     // The pixel that stopped the run and the next few go one at a time: a miss
     // there fills its slot, and a pair outside the table is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
+    int32_t hits = 0;
     for (; j < careful_end; ++j) {
+      if (j + kSlotReadAhead < w) AskForSlots(row + j + kSlotReadAhead, 1, slots);
       PIXEL_YC& pixel = row[j];
       const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
       const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
@@ -100,6 +132,7 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
         if (slot->tag == tag) {
           // cb and cr lie side by side in both the slot and the pixel.
           std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
+          ++hits;
           continue;
         }
       }
@@ -111,6 +144,7 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
       }
       if (batch.Full()) batch.Flush();
     }
+    misses_thick = 2 * hits < kHitGroup;
   }
   if (!batch.Empty()) batch.Flush();
 }

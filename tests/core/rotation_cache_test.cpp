@@ -235,6 +235,57 @@ TEST_P(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectS
   }
 }
 
+TEST_P(RotationCacheTest, LongRowsSwitchingBetweenMissesAndHitsEqualTheDirectStep) {
+  // Rows longer than the read-ahead and a batch: every pair distinct (misses
+  // one after another), then pairs warmed before (hits), pairs outside the
+  // table, then a few pairs repeating (misses, then hits of the same row).
+  std::mt19937 random(6);
+  auto any_pair = [&random] {
+    return ChromaPair{static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048),
+                      static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048)};
+  };
+  std::vector<ChromaPair> warmed(8), repeating(30);
+  for (ChromaPair& p : warmed) p = any_pair();
+  for (ChromaPair& p : repeating) p = any_pair();
+  const int32_t w = 301, h = 3;
+  std::vector<PIXEL_YC> frame;
+  for (int32_t i = 0; i < h; ++i) {
+    for (int32_t j = 0; j < w; ++j) {
+      ChromaPair pair = j < 100   ? any_pair()
+                        : j < 180 ? warmed[random() % warmed.size()]
+                        : j < 200 ? ChromaPair{static_cast<int16_t>(2048 + j), static_cast<int16_t>(-j)}
+                                  : repeating[random() % repeating.size()];
+      frame.push_back(PIXEL_YC{3, pair.cb, pair.cr});
+    }
+  }
+  EnsureRotationCache();
+  RunFrame(warmed);
+  auto expect_direct = [&](const std::vector<PIXEL_YC>& out, const std::string& what) {
+    for (size_t k = 0; k < frame.size(); ++k) {
+      const ChromaPair want = Direct(ChromaPair{frame[k].cb, frame[k].cr});
+      ASSERT_TRUE(out[k].cb == want.cb && out[k].cr == want.cr && out[k].y == 3) << what << ", pixel " << k;
+    }
+  };
+  std::vector<PIXEL_YC> out = frame;
+  rotator_.RotateFrameChroma(YcFrameView{out.data(), w, h, w});
+  expect_direct(out, "first frame");
+  for (const PIXEL_YC& p : frame) {
+    if (p.cb > 2047) continue;
+    const CacheEntry& slot = SlotOf(p.cb, p.cr);
+    const ChromaPair want = Direct(ChromaPair{p.cb, p.cr});
+    ASSERT_TRUE(slot.tag == 125 && slot.cb == want.cb && slot.cr == want.cr) << p.cb << ", " << p.cr;
+  }
+  // The next frame hits everywhere in the table: a poisoned slot in the stretch
+  // of distinct pairs shows that it is read from there.
+  Poison(SlotOf(frame[50].cb, frame[50].cr));
+  out = frame;
+  rotator_.RotateFrameChroma(YcFrameView{out.data(), w, h, w});
+  EXPECT_EQ(out[50].cb, 12345);
+  EXPECT_EQ(out[50].cr, -12345);
+  out[50] = PIXEL_YC{3, Direct(ChromaPair{frame[50].cb, frame[50].cr}).cb, Direct(ChromaPair{frame[50].cb, frame[50].cr}).cr};
+  expect_direct(out, "warm frame");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCpuLevel, RotationCacheTest, testing::ValuesIn(EveryCpuLevel()), CpuLevelParamName);
 
 // Every in-range pair, first through misses (filling), then through hits, with

@@ -1,6 +1,7 @@
-// The SSE2 run of table hits against the plain one, checkasm style: both get
-// the same crafted rows and a copy of the same table, and must return the same
-// count and write the same pixels. The first difference prints its row.
+// The fast run of table hits of each CPU level against the plain one,
+// checkasm style: each gets the same crafted rows and the same table, and must
+// return the same count and write the same pixels. The first difference
+// prints its row.
 
 #include "table_hits.h"
 
@@ -11,13 +12,9 @@
 #include <sstream>
 #include <vector>
 
-#if defined(__SSE2__)
-#include "x86/table_hits_sse2.h"
-#endif
+#include "cpu_level.h"
 
 namespace {
-
-#if defined(__SSE2__)
 
 constexpr int16_t kTag = 125;
 
@@ -62,24 +59,28 @@ std::string Describe(const std::vector<PIXEL_YC>& row) {
   return text.str();
 }
 
+// Every form of a level this CPU runs above the reference.
 void ExpectSameRun(const std::vector<PIXEL_YC>& row, const SparseTable& table, const std::string& what) {
   std::vector<PIXEL_YC> plain = row;
-  std::vector<PIXEL_YC> sse2 = row;
   const auto count = static_cast<int32_t>(row.size());
   const int32_t plain_done = RotateRunOfHitsPlain(plain.data(), count, table.slots(), kTag);
-  const int32_t sse2_done = RotateRunOfHitsSse2(sse2.data(), count, table.slots(), kTag);
-  ASSERT_EQ(sse2_done, plain_done) << what << ": row " << Describe(row);
-  for (size_t k = 0; k < row.size(); ++k) {
-    ASSERT_TRUE(plain[k].y == sse2[k].y && plain[k].cb == sse2[k].cb && plain[k].cr == sse2[k].cr)
-        << what << ": pixel " << k << " of row " << Describe(row);
+  for (CpuLevel level : CpuLevels()) {
+    if (level == CpuLevel::kReference) continue;
+    std::vector<PIXEL_YC> fast = row;
+    const int32_t fast_done = TableHitsFor(level)(fast.data(), count, table.slots(), kTag);
+    ASSERT_EQ(fast_done, plain_done) << CpuLevelName(level) << ", " << what << ": row " << Describe(row);
+    for (size_t k = 0; k < row.size(); ++k) {
+      ASSERT_TRUE(plain[k].y == fast[k].y && plain[k].cb == fast[k].cb && plain[k].cr == fast[k].cr)
+          << CpuLevelName(level) << ", " << what << ": pixel " << k << " of row " << Describe(row);
+    }
   }
 }
 
 // Two groups and a few left over, so a run can end inside, between and after groups.
 constexpr int32_t kRowLength = 2 * kHitGroup + 3;
 
-std::vector<PIXEL_YC> RowOfHits(std::mt19937& random) {
-  std::vector<PIXEL_YC> row(kRowLength);
+std::vector<PIXEL_YC> RowOfHits(std::mt19937& random, int32_t length = kRowLength) {
+  std::vector<PIXEL_YC> row(static_cast<size_t>(length));
   for (PIXEL_YC& p : row) {
     p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048),
                  static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048)};
@@ -134,6 +135,25 @@ TEST(TableHitsTest, FirstAndLastSlotsAndShortRows) {
   }
 }
 
-#endif  // __SSE2__
+// Long runs of whole groups: the run must stop where the plain one does, at a
+// miss or a pair outside the table, and no read may pass the row's end (the
+// sanitizer run sees one).
+TEST(TableHitsTest, LongRowsStopWhereThePlainRunStops) {
+  std::mt19937 random(14);
+  SparseTable table;
+  for (int32_t length : {8 * kHitGroup - 1, 8 * kHitGroup, 11 * kHitGroup + 5}) {
+    for (int32_t stop = 0; stop <= length; stop += 3) {
+      for (int kind = 0; kind < 3; ++kind) {
+        std::vector<PIXEL_YC> row = RowOfHits(random, length);
+        table.Empty();
+        table.Fill(row);
+        if (stop < length && kind == 1) table.SlotOf(row[stop].cb, row[stop].cr).tag = kTag + 1;
+        if (stop < length && kind == 2) row[stop].cr = 2048;
+        ExpectSameRun(row, table, "length " + std::to_string(length) + ", stop " + std::to_string(stop) +
+                                      (kind == 0 ? " (all hits)" : kind == 1 ? " (tag)" : " (outside)"));
+      }
+    }
+  }
+}
 
 }  // namespace
