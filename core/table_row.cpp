@@ -82,18 +82,16 @@ class MissBatch {
   int32_t copy_source_[kBatch];
 };
 
-// Asks for the slots of n pixels, so that their reads are on their way before
-// the loop comes to them. A hint only: a pair outside the table asks for some
-// slot inside it.
-void AskForSlots(const PIXEL_YC* pixels, int32_t n, const CacheEntry* slots) {
+// Asks for the pixel's slot, so that its read is on its way before the loop
+// comes to it. A hint only: a pair outside the table asks for some slot inside
+// it.
+void AskForSlot(const PIXEL_YC& pixel, const CacheEntry* slots) {
 #if defined(__GNUC__)
-  for (int32_t j = 0; j < n; ++j) {
-    const uint32_t cb_index = static_cast<uint32_t>(pixels[j].cb + kCacheBias) & (kCacheSide - 1);
-    const uint32_t cr_index = static_cast<uint32_t>(pixels[j].cr + kCacheBias) & (kCacheSide - 1);
-    __builtin_prefetch(&slots[CacheSlotIndex(cb_index, cr_index)]);
-  }
+  const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias) & (kCacheSide - 1);
+  const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias) & (kCacheSide - 1);
+  __builtin_prefetch(&slots[CacheSlotIndex(cb_index, cr_index)]);
 #else
-  (void)pixels, (void)n, (void)slots;
+  (void)pixel, (void)slots;
 #endif
 }
 
@@ -106,10 +104,9 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
   MissBatch batch(row, tag, angle, kernels.direct_step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
   // on a slot read anywhere in 96 MiB: the slots kSlotReadAhead pixels on are
-  // asked for at every pixel taken one at a time, and these at the row's start.
-  // Runs of hits ask for nothing: on ordinary footage their slots are in the
-  // cache, where asking costs more than it saves.
-  AskForSlots(row, std::min(w, kSlotReadAhead), slots);
+  // asked for at every pixel taken one at a time. Runs of hits ask for
+  // nothing: on ordinary footage their slots are in the cache, where asking
+  // costs more than it saves (so does asking for the first slots of each row).
   int32_t j = 0;
   // While most pixels miss, a run of hits would stop at once: it is not tried
   // until a group taken one at a time has mostly hit.
@@ -122,7 +119,7 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
     const int32_t careful_end = std::min(w, j + kHitGroup);
     int32_t hits = 0;
     for (; j < careful_end; ++j) {
-      if (j + kSlotReadAhead < w) AskForSlots(row + j + kSlotReadAhead, 1, slots);
+      if (j + kSlotReadAhead < w) AskForSlot(row[j + kSlotReadAhead], slots);
       PIXEL_YC& pixel = row[j];
       const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias);
       const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias);
