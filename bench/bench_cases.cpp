@@ -59,6 +59,13 @@ void SetTracks(ChromaRotator& rotator, int32_t coarse, int32_t fine) {
   rotator.SetSetting(CorrectionSettingFromTracks(coarse, fine));
 }
 
+// The floors' slot of a pixel, with no range test: the bare shape of a lookup.
+template <typename Entry>
+Entry* FloorSlotOf(Entry* slots, const PIXEL_YC& p) {
+  return &slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias) & 0xFFF,
+                               static_cast<uint32_t>(p.cr + kCacheBias) & 0xFFF)];
+}
+
 void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool with_kernels, const Rotator& rotator) {
   auto space = std::make_shared<Workspace>(frame);
   auto restore = [space] { space->Restore(); };
@@ -111,13 +118,9 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      const CacheEntry* slots = rotator->rotation_cache()->slots;
                      PIXEL_YC* pixels = space->work.data();
                      const auto n = static_cast<int32_t>(space->work.size());
-                     auto slot_of = [slots](const PIXEL_YC& p) {
-                       return &slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias) & 0xFFF,
-                                                    static_cast<uint32_t>(p.cr + kCacheBias) & 0xFFF)];
-                     };
                      for (int32_t j = 0; j < n; ++j) {
-                       if (j + kFloorReadAhead < n) __builtin_prefetch(slot_of(pixels[j + kFloorReadAhead]));
-                       std::memcpy(&pixels[j].cb, &slot_of(pixels[j])->cb, 2 * sizeof(int16_t));
+                       if (j + kFloorReadAhead < n) __builtin_prefetch(FloorSlotOf(slots, pixels[j + kFloorReadAhead]));
+                       std::memcpy(&pixels[j].cb, &FloorSlotOf(slots, pixels[j])->cb, 2 * sizeof(int16_t));
                      }
                    }});
   // The memory side of a miss without its computing: the same loop also
@@ -126,13 +129,9 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      auto* slots = const_cast<CacheEntry*>(rotator->rotation_cache()->slots);
                      PIXEL_YC* pixels = space->work.data();
                      const auto n = static_cast<int32_t>(space->work.size());
-                     auto slot_of = [slots](const PIXEL_YC& p) {
-                       return &slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias) & 0xFFF,
-                                                    static_cast<uint32_t>(p.cr + kCacheBias) & 0xFFF)];
-                     };
                      for (int32_t j = 0; j < n; ++j) {
-                       if (j + kFloorReadAhead < n) __builtin_prefetch(slot_of(pixels[j + kFloorReadAhead]), 1);
-                       CacheEntry* slot = slot_of(pixels[j]);
+                       if (j + kFloorReadAhead < n) __builtin_prefetch(FloorSlotOf(slots, pixels[j + kFloorReadAhead]), 1);
+                       CacheEntry* slot = FloorSlotOf(slots, pixels[j]);
                        std::memcpy(&pixels[j].cb, &slot->cb, 2 * sizeof(int16_t));
                        *slot = CacheEntry{125, pixels[j].cb, pixels[j].cr};
                      }
