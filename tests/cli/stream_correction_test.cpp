@@ -190,14 +190,20 @@ TEST_P(RawYcPairsTest, GiveTheKnownPairsWithAndWithoutTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Known, RawYcPairsTest, testing::ValuesIn(kKnownRotations));
 
-TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
-  const int32_t w = 64, h = 16;
-  std::mt19937 random(7);
-  std::vector<PIXEL_YC> frames(static_cast<size_t>(w) * h * 3);
-  for (PIXEL_YC& p : frames) {
+// Host pixels with chroma on both sides of the memo table's range.
+std::vector<PIXEL_YC> RandomHostPixels(size_t n, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<PIXEL_YC> pixels(n);
+  for (PIXEL_YC& p : pixels) {
     p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500),
                  static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500)};
   }
+  return pixels;
+}
+
+TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
+  const int32_t w = 64, h = 16;
+  const std::vector<PIXEL_YC> frames = RandomHostPixels(static_cast<size_t>(w) * h * 3, 7);
   WriteFile("in.yc", PixelsBytes(frames));
   ChromaRotator rotator;
   rotator.SetSetting(CorrectionSettingFromTracks(-45, 7));
@@ -213,12 +219,7 @@ TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
 
 TEST_F(CliTest, RawYcDoesNotDependOnTheNumberOfThreads) {
   const int32_t w = 512, h = 300;  // enough pixels for two slices
-  std::mt19937 random(11);
-  std::vector<PIXEL_YC> frames(static_cast<size_t>(w) * h * 2);
-  for (PIXEL_YC& p : frames) {
-    p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500),
-                 static_cast<int16_t>(static_cast<int>(random() % 5000) - 2500)};
-  }
+  const std::vector<PIXEL_YC> frames = RandomHostPixels(static_cast<size_t>(w) * h * 2, 11);
   WriteFile("in.yc", PixelsBytes(frames));
   std::vector<PIXEL_YC> want = frames;
   const float angle = CorrectionSettingFromTracks(99, 9).angle;
