@@ -15,6 +15,8 @@ constexpr CpuLevel kLevels[] = {
 #if defined(QUENLOR_X86)
     CpuLevel::kSse2,
     CpuLevel::kAvx2,
+#elif defined(QUENLOR_NEON)
+    CpuLevel::kNeon,
 #endif
 };
 
@@ -22,12 +24,15 @@ std::size_t LevelsThisCpuRuns() {
 #if defined(QUENLOR_X86)
   // SSE2 is the baseline of every x86 build.
   return CpuHasAvx2() ? 3 : 2;
+#elif defined(QUENLOR_NEON)
+  // Every ARM64 Linux system has NEON: nothing to ask the CPU.
+  return 2;
 #else
   return 1;
 #endif
 }
 
-constexpr const char* kNames[] = {"reference", "sse2", "avx2"};
+constexpr const char* kNames[] = {"reference", "sse2", "avx2", "neon"};
 
 }  // namespace
 

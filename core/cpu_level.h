@@ -13,13 +13,14 @@ enum class CpuLevel : uint8_t {
   kReference,  // the plain C++ forms only
   kSse2,       // the x86 baseline
   kAvx2,
+  kNeon,       // the ARM64 baseline (Advanced SIMD)
 };
 
 // Every level this CPU runs, the reference first and the fastest last.
 std::span<const CpuLevel> CpuLevels();
 CpuLevel FastestCpuLevel();
 
-// "reference", "sse2", "avx2".
+// "reference", "sse2", "avx2", "neon".
 const char* CpuLevelName(CpuLevel level);
 
 // The level a QUENLOR_CPU value names, or the fastest when it is null or

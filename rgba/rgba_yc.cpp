@@ -34,6 +34,9 @@ Rgb RgbOfYc(PIXEL_YC p) {
 #if defined(QUENLOR_RGBA_AVX2)
 void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+#elif defined(QUENLOR_RGBA_NEON)
+void RgbaRowToYcNeon(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
+void YcRowToRgbaNeon(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
 #endif
 
 namespace {
@@ -47,6 +50,8 @@ constexpr RgbaRowForm kForms[] = {
     {"portable", RgbaRowToYcPortable, YcRowToRgbaPortable},
 #if defined(QUENLOR_RGBA_AVX2)
     {"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2},
+#elif defined(QUENLOR_RGBA_NEON)
+    {"neon", RgbaRowToYcNeon, YcRowToRgbaNeon},
 #endif
 };
 
@@ -55,6 +60,8 @@ constexpr RgbaRowForm kForms[] = {
 std::span<const RgbaRowForm> RgbaRowForms() {
 #if defined(QUENLOR_RGBA_AVX2)
   if (FastestCpuLevel() == CpuLevel::kAvx2) return kForms;
+#elif defined(QUENLOR_RGBA_NEON)
+  if (FastestCpuLevel() == CpuLevel::kNeon) return kForms;
 #endif
   return {kForms, 1};
 }
@@ -62,6 +69,8 @@ std::span<const RgbaRowForm> RgbaRowForms() {
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level) {
 #if defined(QUENLOR_RGBA_AVX2)
   if (level == CpuLevel::kAvx2) return kForms[1];
+#elif defined(QUENLOR_RGBA_NEON)
+  if (level == CpuLevel::kNeon) return kForms[1];
 #endif
   (void)level;
   return kForms[0];

@@ -36,5 +36,6 @@ struct RgbaRowForm {
 // every one to the definition.
 std::span<const RgbaRowForm> RgbaRowForms();
 
-// The form of a CPU level: AVX2 rows at kAvx2, the portable ones below.
+// The form of a CPU level: AVX2 rows at kAvx2, NEON rows at kNeon, the
+// portable ones below.
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level);

@@ -2,7 +2,8 @@
 # Every test: the core, the command-line tool and the frei0r effect natively
 # (the effect also in ffmpeg, melt and GStreamer) and under ASan and UBSan, the
 # effect's threads under TSan, a bounded fuzz run, and the same tests, the DLL checks and the test
-# host as 32-bit Windows programs under Wine; then ExEdit2's 64-bit plug-in in its own test host.
+# host as 32-bit Windows programs under Wine; then ExEdit2's 64-bit plug-in in its own test host;
+# and the core, the command and the effect built for ARM64 Linux, under qemu.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -34,6 +35,11 @@ stage "win32 under Wine" build_and_test win32
 # ExEdit2's Quenlor.auf2 and its 64-bit test host, in a 64-bit prefix.
 source scripts/wine-prefix.sh win64
 stage "win64 under Wine" build_and_test win64
+# The same bytes on ARM64 as on x86-64 (the grid against the native build's),
+# and every NEON form against its plain one, both levels.
+stage "arm64 under qemu" build_and_test arm64
+# The grid also through the plain direct step, where every rounding is the C++'s own.
+stage "arm64 under qemu, QUENLOR_CPU=reference" env QUENLOR_CPU=reference ctest --preset arm64 -j "$(nproc)" -R grid_same_as_native
 
 echo "stages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -14,9 +14,10 @@ check() {
   if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
 }
 
-# The sanitizers reserve address space of their own, and Wine's limits are not the program's.
-if [ "${QUENLOR_SANITIZED:-0}" = 1 ] || [[ ${1:-} == *wine* ]]; then
-  echo "skipped: limits on the address space (under the sanitizers or Wine)"
+# The sanitizers reserve address space of their own, and Wine's and qemu's
+# limits are not the program's.
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ] || [[ ${1:-} == *wine* ]] || [[ ${1:-} == *qemu* ]]; then
+  echo "skipped: limits on the address space (under the sanitizers, Wine or qemu)"
   exit 0
 fi
 

@@ -37,6 +37,10 @@ if [[ $1 == *wine* ]]; then
   exit
 fi
 chmod 755 "$work"
+# Under qemu (the ARM64 build) the emulator keeps the real-time and fault
+# signals for itself, and needs address space and threads of its own.
+emulated=0
+[[ $1 == *qemu* ]] && emulated=1
 # W x H 4:4:4 8-bit, FRAMES frames of noise.
 make_stream() {
   printf 'YUV4MPEG2 W%d H%d C444\n' "$1" "$2"
@@ -124,12 +128,15 @@ check "a data error names standard input" \
 # by the same signal: every signal whose default ends the process. env resets
 # the dispositions a background job inherits.
 mkdir "$work/signals"
-signals="INT TERM HUP QUIT PIPE XFSZ XCPU ALRM USR1 USR2 VTALRM PROF IO PWR STKFLT RTMIN RTMAX"
+signals="INT TERM HUP QUIT PIPE XFSZ XCPU ALRM USR1 USR2 VTALRM PROF IO PWR STKFLT"
 # The sanitizers keep handlers of their own for faults, and end the run their way.
 if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
   echo "skipped: fault signals (the sanitizers handle them)"
+  signals="$signals RTMIN RTMAX"
+elif [ $emulated = 1 ]; then
+  echo "skipped: real-time and fault signals (qemu handles them)"
 else
-  signals="$signals ABRT SEGV BUS FPE ILL SYS"
+  signals="$signals RTMIN RTMAX ABRT SEGV BUS FPE ILL SYS"
 fi
 for sig in $signals; do
   fifo="$work/signals/in.fifo"
@@ -203,12 +210,12 @@ fi
 
 # Fewer threads than asked, where the system will not make more: the same
 # bytes, and nothing left beside them.
-if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
-  echo "skipped: threads refused by the address-space limit (the sanitizers reserve address space of their own)"
+mkdir "$work/threads"
+"$@" --quiet --threads 1 "$work/big.y4m" "$work/threads-expected.y4m"
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ] || [ $emulated = 1 ]; then
+  echo "skipped: threads refused by the address-space limit (the sanitizers or qemu reserve address space of their own)"
 else
-  mkdir "$work/threads"
   (ulimit -v 1000000; "$@" --quiet --threads 256 "$work/big.y4m" "$work/threads/out.y4m"); status=$?
-  "$@" --quiet --threads 1 "$work/big.y4m" "$work/threads-expected.y4m"
   check "threads refused: the run goes on with fewer" \
     "[ $status -eq 0 ] && cmp -s '$work/threads-expected.y4m' '$work/threads/out.y4m' && [ \"\$(ls -A '$work/threads')\" = out.y4m ]"
 fi
@@ -256,8 +263,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
   check "no temporary file left" "[ \"\$(ls -A '$shared' | sort | tr '\n' ' ')\" = 'in.y4m own read-only roots ' ]"
   # No thread at all beyond the first (a user at the process limit): the
   # slices and the writing are done by the one thread there is.
-  if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
-    echo "skipped: a run with no thread to spare (the leak checker needs a thread of its own)"
+  if [ "${QUENLOR_SANITIZED:-0}" = 1 ] || [ $emulated = 1 ]; then
+    echo "skipped: a run with no thread to spare (the leak checker or qemu needs a thread of its own)"
   else
     cp "$work/big.y4m" "$shared/big.y4m"
     printf old >"$shared/own"

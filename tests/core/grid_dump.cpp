@@ -1,20 +1,43 @@
 // The frame walk's output for every in-range pair at tags 0, 1, 125, -1234,
-// 2000 and -2000 (int16 cb, cr each, tag after tag), so that builds can be
-// compared: written to a file, or with --hash one FNV-1a hash per tag.
-//   grid_dump OUTPUT_FILE | --hash
+// 2000 and -2000, or at the tags given (int16 cb, cr each, tag after tag), so
+// that builds can be compared: written to a file, or with --hash one FNV-1a
+// hash per tag. The walk runs at the fastest CPU level, or at the one
+// QUENLOR_CPU names, as in the command.
+//   grid_dump OUTPUT_FILE | --hash [TAG...]
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "chroma_rotator.h"
 #include "correction_setting.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: grid_dump OUTPUT_FILE | --hash\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: grid_dump OUTPUT_FILE | --hash [TAG...]\n");
+    return 2;
+  }
+  // Under an emulator a whole grid takes seconds a tag: a run may ask for a few.
+  std::vector<int16_t> tags = {0, 1, 125, -1234, 2000, -2000};
+  if (argc > 2) tags.clear();
+  for (int k = 2; k < argc; ++k) {
+    char* end = nullptr;
+    const long tag = std::strtol(argv[k], &end, 10);
+    if (*argv[k] == '\0' || *end != '\0' || tag < INT16_MIN || tag > INT16_MAX) {
+      std::fprintf(stderr, "grid_dump: %s is not a tag\n", argv[k]);
+      return 2;
+    }
+    tags.push_back(static_cast<int16_t>(tag));
+  }
+  std::string level_error;
+  const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
+  if (!level) {
+    std::fprintf(stderr, "grid_dump: %s\n", level_error.c_str());
     return 2;
   }
   const bool hash_only = std::strcmp(argv[1], "--hash") == 0;
@@ -27,8 +50,8 @@ int main(int argc, char** argv) {
   std::vector<int16_t> pairs(2 * 4096);
   // Without a table: the walk through it gives the same pixels (the tests
   // prove that), and this shows the direct step of the build.
-  ChromaRotator rotator;
-  for (int16_t tag : {0, 1, 125, -1234, 2000, -2000}) {
+  ChromaRotator rotator(*level);
+  for (const int16_t tag : tags) {
     rotator.SetSetting(CorrectionSettingOfTag(tag));
     uint64_t hash = 0xcbf29ce484222325u;
     for (int cb = -2048; cb < 2048; ++cb) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -46,12 +47,13 @@ TEST(RgbaYcTest, TheFormsThisCpuRuns) {
   for (const RgbaRowForm& form : RgbaRowForms()) std::printf("RGBA row form: %s\n", form.name);
 }
 
-// A level forced narrower (QUENLOR_CPU=reference, sse2) must not run AVX2 rows.
+// A level forced narrower (QUENLOR_CPU=reference, sse2) must not run wider rows.
 TEST(RgbaYcTest, TheRowsFollowTheCpuLevel) {
   for (CpuLevel level : CpuLevels()) {
-    const bool avx2 = level == CpuLevel::kAvx2;
-    EXPECT_STREQ(RgbaRowFormFor(level).name, avx2 ? RgbaRowForms().back().name : "portable") << CpuLevelName(level);
+    const char* want = level == CpuLevel::kAvx2 ? "avx2" : level == CpuLevel::kNeon ? "neon" : "portable";
+    EXPECT_STREQ(RgbaRowFormFor(level).name, want) << CpuLevelName(level);
   }
+  EXPECT_STREQ(RgbaRowForms().back().name, RgbaRowFormFor(FastestCpuLevel()).name);
 }
 
 TEST(RgbaYcTest, KnownColours) {
@@ -81,6 +83,42 @@ TEST(RgbaYcTest, KnownColours) {
     EXPECT_EQ(got.r, c.rgb.r) << c.yc.y << ' ' << c.yc.cb << ' ' << c.yc.cr;
     EXPECT_EQ(got.g, c.rgb.g) << c.yc.y << ' ' << c.yc.cb << ' ' << c.yc.cr;
     EXPECT_EQ(got.b, c.rgb.b) << c.yc.y << ' ' << c.yc.cb << ' ' << c.yc.cr;
+  }
+}
+
+// Every form against the definition on random rows of every short length, so
+// that a vector loop's lanes, its tail and the alpha bytes each show: the
+// quick check that runs everywhere (under qemu too) beside the exhaustive ones.
+// The YC values reach past the colours' range, where the bytes clamp.
+TEST(RgbaYcTest, EveryRowEqualsTheDefinitionOnRandomRows) {
+  std::mt19937 random(20261219);
+  for (int32_t n = 0; n <= 40; ++n) {
+    std::vector<uint8_t> rgba(4 * static_cast<size_t>(n));
+    for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(random());
+    std::vector<PIXEL_YC> turned(n);
+    for (PIXEL_YC& p : turned) {
+      p = PIXEL_YC{static_cast<int16_t>(static_cast<int>(random() % 4609) - 256),
+                   static_cast<int16_t>(static_cast<int>(random() % 6145) - 3072),
+                   static_cast<int16_t>(static_cast<int>(random() % 6145) - 3072)};
+    }
+    for (const RgbaRowForm& form : RgbaRowForms()) {
+      std::vector<PIXEL_YC> yc(n + 1, PIXEL_YC{7, 7, 7});
+      form.to_yc(rgba.data(), yc.data(), n);
+      std::vector<uint8_t> out(rgba.size() + 4, 0xA5);
+      form.to_rgba(turned.data(), rgba.data(), out.data(), n);
+      for (int32_t c = 0; c < n; ++c) {
+        const PIXEL_YC want = YcOfRgb(RgbAt(rgba, c));
+        ASSERT_TRUE(yc[c].y == want.y && yc[c].cb == want.cb && yc[c].cr == want.cr)
+            << form.name << ": forward, pixel " << c << " of " << n;
+        const Rgb back = RgbOfYc(turned[c]);
+        ASSERT_TRUE(out[4 * c] == back.r && out[4 * c + 1] == back.g && out[4 * c + 2] == back.b &&
+                    out[4 * c + 3] == rgba[4 * c + 3])
+            << form.name << ": backward, pixel " << c << " of " << n << " (" << turned[c].y << ", " << turned[c].cb
+            << ", " << turned[c].cr << ")";
+      }
+      EXPECT_EQ(yc[n].y, 7) << form.name << ": the forward row ends where it was told to";
+      EXPECT_EQ(out[4 * n], 0xA5) << form.name << ": the backward row ends where it was told to";
+    }
   }
 }
 
