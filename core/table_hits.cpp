@@ -11,6 +11,8 @@ RotateRunOfHitsFn TableHitsFor(CpuLevel level) {
   // and gained 10 % only on grain (docs/performance.md).
   if (level != CpuLevel::kReference) return RotateRunOfHitsSse2;
 #endif
+  // ARM64 keeps the plain form at the NEON level too: a NEON form would need
+  // an ARM64 machine to show that it is faster (under qemu speed says nothing).
   (void)level;
   return RotateRunOfHitsPlain;
 }

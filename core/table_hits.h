@@ -42,5 +42,6 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
 
 using RotateRunOfHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
 
-// The plain form at kReference, the SSE2 form on x86 above it.
+// The plain form at kReference, the SSE2 form on x86 above it; the plain form
+// at every level on ARM64.
 RotateRunOfHitsFn TableHitsFor(CpuLevel level);

@@ -60,7 +60,10 @@ TEST(CpuLevelTest, TheReferenceLevelRunsThePlainFormOfEveryFamily) {
   EXPECT_EQ(ChromaRotator(CpuLevel::kReference).kernels().table_hits, &RotateRunOfHitsPlain);
   for (CpuLevel level : FastLevels()) {
     EXPECT_NE(RotationKernelsFor(level).direct_step, &RotatePixelsReference) << CpuLevelName(level);
-    EXPECT_NE(RotationKernelsFor(level).table_hits, &RotateRunOfHitsPlain) << CpuLevelName(level);
+    // The run of table hits has a fast form on x86 only.
+    if (level != CpuLevel::kNeon) {
+      EXPECT_NE(RotationKernelsFor(level).table_hits, &RotateRunOfHitsPlain) << CpuLevelName(level);
+    }
   }
 }
 
@@ -74,9 +77,11 @@ TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
     EXPECT_EQ(ParseCpuLevel(bad, &error), std::nullopt) << bad;
     EXPECT_NE(error.find("names no CPU level"), std::string::npos) << error;
   }
-  if (FastestCpuLevel() != CpuLevel::kAvx2) {
+  // A level of the other architecture is known but never run here.
+  const char* elsewhere = FastestCpuLevel() == CpuLevel::kNeon ? "sse2" : "neon";
+  for (const char* absent : {FastestCpuLevel() != CpuLevel::kAvx2 ? "avx2" : elsewhere, elsewhere}) {
     error.clear();
-    EXPECT_EQ(ParseCpuLevel("avx2", &error), std::nullopt);
+    EXPECT_EQ(ParseCpuLevel(absent, &error), std::nullopt) << absent;
     EXPECT_NE(error.find("not supported by this CPU"), std::string::npos) << error;
   }
 }
