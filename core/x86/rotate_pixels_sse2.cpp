@@ -8,15 +8,16 @@
 #include <cstdint>
 
 #include "chroma_rotation.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
 // Everything below is private to this file and this instruction set.
 namespace {
 #include "x86/simd_sse2.inc"
 #include "x86/simd_unrolled.inc"
-#include "x86/rotation_kernel.inc"
+#include "x86/turn_kernel.inc"
 }  // namespace
 
-void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, float angle) {
-  RotationKernel<Unrolled<Sse2, 4>>::RotatePixels(pixels, n, angle);
+void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
+  TurnKernel<Unrolled<Sse2, 4>>::TurnPixels(pixels, n, turn);
 }
