@@ -1,4 +1,5 @@
-// The direct step, eight pixels at a time (two AVX2 registers of four);
+// The direct step on eight pixels at a time in single precision, what it
+// leaves eight at a time in double precision (two AVX2 registers of four);
 // compiled with -mavx2 and only called where the CPU has AVX2.
 
 #include "x86/rotate_pixels.h"
@@ -16,8 +17,10 @@ namespace {
 #include "x86/simd_avx2.inc"
 #include "x86/simd_unrolled.inc"
 #include "x86/turn_kernel.inc"
+#include "x86/simd_avx2_float.inc"
+#include "x86/turn_float_kernel.inc"
 }  // namespace
 
 void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
-  TurnKernel<Unrolled<Avx2, 2>>::TurnPixels(pixels, n, turn);
+  TurnFloatKernel<Avx2Float, TurnKernel<Unrolled<Avx2, 2>>>::TurnPixels(pixels, n, turn);
 }
