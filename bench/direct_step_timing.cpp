@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".rgb") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  for (const auto& file : files) frames.push_back(PhotoFrom8BitYcbcr(file.stem().string(), ReadRgbFile(file)));
+  for (const auto& file : files) frames.push_back(PhotoFrom8BitYcbcr(file.stem().string(), ReadRgbFile(file.string())));
   frames.push_back(Pattern());
   frames.push_back(EveryPixelADifferentPair());
 

@@ -27,7 +27,8 @@ target_compile_definitions(quenlor_direct_step_timing PRIVATE QUENLOR_TIMING_ANG
 CMAKE
 for tree in . "$old"; do
   for preset in bench bench-win32; do
-    (cd "$tree" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target quenlor_direct_step_timing >/dev/null)
+    (cd "$tree" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target quenlor_direct_step_timing >"build/$preset-timing.log" 2>&1) ||
+      { tail -n 30 "$tree/build/$preset-timing.log"; exit 1; }
   done
 done
 source scripts/wine-prefix.sh
