@@ -2,6 +2,8 @@
 
 #if defined(QUENLOR_X86)
 #include "x86/rotate_pixels.h"
+#elif defined(QUENLOR_NEON)
+#include "arm64/rotate_pixels.h"
 #endif
 
 void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
@@ -19,6 +21,9 @@ RotatePixelsFn DirectStepFor(CpuLevel level) {
       return RotatePixelsSse2;
     case CpuLevel::kAvx2:
       return RotatePixelsAvx2;
+#elif defined(QUENLOR_NEON)
+    case CpuLevel::kNeon:
+      return RotatePixelsNeon;
 #endif
     default:
       return RotatePixelsReference;

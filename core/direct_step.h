@@ -15,7 +15,8 @@ using RotatePixelsFn = void (*)(PIXEL_YC* pixels, int32_t n, const DirectTurn& t
 void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);
 
 // The form of a level this CPU runs: the plain loop at kReference, SSE2 and
-// AVX2 kernels (core/x86/) above it.
+// AVX2 kernels (core/x86/) above it on x86, the NEON kernel (core/arm64/) on
+// ARM64.
 RotatePixelsFn DirectStepFor(CpuLevel level);
 
 // One setting's direct step at one CPU level: the turn is made once, here.
