@@ -2,8 +2,9 @@
 # The editors' files for the installed effect, each checked against the host
 # that reads it.
 #   kdenlive: the effect description is well formed, names a filter and
-#     parameters that MLT knows, and shows the parameter's whole range with
-#     its default where MLT has them (a shown value is value × factor).
+#     parameters that MLT knows, and shows each parameter's whole range where
+#     MLT has it, with MLT's default. Kdenlive 22.12 shows value × factor; its
+#     min and max are shown values, its default a stored one.
 #   shotcut: Shotcut, started under Xvfb from an installed tree, adds the filter.
 # Usage: editors_test.sh kdenlive|shotcut BUILD_DIR
 # Exits 77 (skipped) only when what the check runs is not installed.
@@ -65,12 +66,13 @@ case $editor in
       [ -z "$(attribute "$p/@offset")" ] || fail "parameter \"$name\" has an offset, which Kdenlive 22.12 ignores"
       factor=$(attribute "$p/@factor")
       factor=${factor:-1}
-      for pair in min:minimum max:maximum default:default; do
-        shown=$(attribute "$p/@${pair%%:*}") mlt=$(field "$name" "${pair#*:}")
-        if awk -v s="$shown" -v f="$factor" -v m="$mlt" 'BEGIN { d = s / f - m; exit !(s != "" && m != "" && d < 1e-12 && d > -1e-12) }'; then
-          echo "ok: shown ${pair%%:*} $shown / factor $factor is MLT's ${pair#*:} $mlt"
+      for case in min:minimum:$factor max:maximum:$factor default:default:1; do
+        IFS=: read -r ours theirs scale <<<"$case"
+        given=$(attribute "$p/@$ours") mlt=$(field "$name" "$theirs")
+        if awk -v g="$given" -v f="$scale" -v m="$mlt" 'BEGIN { d = g / f - m; exit !(g != "" && m != "" && d < 1e-12 && d > -1e-12) }'; then
+          echo "ok: $ours $given / $scale is MLT's $theirs $mlt"
         else
-          fail "parameter \"$name\": shown ${pair%%:*} \"$shown\" / factor $factor is not MLT's ${pair#*:} \"$mlt\""
+          fail "parameter \"$name\": $ours \"$given\" / $scale is not MLT's $theirs \"$mlt\""
         fi
       done
     done

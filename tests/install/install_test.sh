@@ -59,9 +59,16 @@ installed "$home" "one user" .frei0r-1/lib/quenlor.so .local/share/kdenlive/effe
 
 # The hosts find the effect where it was installed: MLT in the /usr tree (by
 # FREI0R_PATH, since the tree is not /usr), and all three, with no variable,
-# in the one user's HOME.
+# in the one user's HOME. A plug-in built with the sanitizers cannot be loaded
+# into them.
+if [ "${QUENLOR_SANITIZED:-0}" = 1 ]; then
+  echo "skipped: the hosts, which cannot load the sanitizers' plug-in"
+  no_hosts=1
+fi
 lists() { grep -qx '  - frei0r.quenlor' <(melt -query filters 2>/dev/null); }
-if command -v melt >/dev/null; then
+if [ -n "${no_hosts:-}" ]; then
+  :
+elif command -v melt >/dev/null; then
   FREI0R_PATH=$work/root/usr/lib/frei0r-1 lists && echo "ok: MLT lists frei0r.quenlor from the /usr tree" ||
     fail "MLT does not list frei0r.quenlor from the /usr tree"
   if (unset FREI0R_PATH; HOME=$work/empty lists); then
@@ -73,14 +80,18 @@ if command -v melt >/dev/null; then
 else
   echo "skipped: melt is not installed"
 fi
-if command -v ffmpeg >/dev/null; then
+if [ -n "${no_hosts:-}" ]; then
+  :
+elif command -v ffmpeg >/dev/null; then
   (unset FREI0R_PATH; HOME=$home ffmpeg -v error -f lavfi -i color=s=16x16 -vf frei0r=filter_name=quenlor:filter_params=0.6 \
      -frames:v 1 -f null -) && echo "ok: ffmpeg finds quenlor in the one user's HOME" ||
     fail "ffmpeg does not find quenlor in the one user's HOME"
 else
   echo "skipped: ffmpeg is not installed"
 fi
-if command -v gst-inspect-1.0 >/dev/null && gst-inspect-1.0 frei0r >/dev/null 2>&1; then
+if [ -n "${no_hosts:-}" ]; then
+  :
+elif command -v gst-inspect-1.0 >/dev/null && gst-inspect-1.0 frei0r >/dev/null 2>&1; then
   (unset FREI0R_PATH; HOME=$home GST_REGISTRY=$work/registry.bin gst-inspect-1.0 frei0r-filter-quenlor >/dev/null 2>&1) &&
     echo "ok: GStreamer finds quenlor in the one user's HOME" || fail "GStreamer does not find quenlor in the one user's HOME"
 else
