@@ -7,7 +7,8 @@
 #     min and max are shown values, its default a stored one.
 #   shotcut: Shotcut, started under Xvfb from an installed tree, adds the filter.
 # Usage: editors_test.sh kdenlive|shotcut BUILD_DIR
-# Exits 77 (skipped) only when what the check runs is not installed.
+# Exits 77 (skipped) only when what the check runs is not installed, or
+# Shotcut cannot start here.
 set -uo pipefail
 editor=$1 build=$2
 
@@ -105,11 +106,15 @@ case $editor in
       kill -9 $pid 2>/dev/null
       wait $pid 2>/dev/null
       true' shotcut "$prefix/bin/shotcut" "$work/appdata" "$log"
+    if ! grep -q 'reading filter metadata' "$log"; then
+      tail -n 20 "$log"
+      echo "SKIP: Shotcut did not come as far as its filter folders here (no display, no OpenGL?)"
+      exit 77
+    fi
     if grep -q 'loadFilterMetadata.*added filter "Quenlor"' "$log"; then
       echo "ok: Shotcut $(sed -n 's/.*Starting Shotcut version \([^ ]*\).*/\1/p' "$log") added the filter \"Quenlor\" from $folder"
     else
       grep -i -E 'quenlor|error' "$log" | head -n 20
-      [ -s "$log" ] || echo "(Shotcut wrote nothing; it could not run here)"
       fail "Shotcut did not add the filter \"Quenlor\""
     fi
     ;;
