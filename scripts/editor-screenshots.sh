@@ -86,7 +86,9 @@ xdotool key ctrl+a; xdotool type --delay 50 260; xdotool key Return; sleep 1
 click 200 565 1 3      # a seek on the ruler, which redraws the project monitor
 xdotool mousemove 800 860; sleep 1
 shot docs/kdenlive-panel.png 1600:670:0:0
-# Kdenlive asks before it drops a changed project.
+# Kdenlive asks before it drops a changed project. dbus-run-session then ends
+# its bus itself, once it has seen Kdenlive go.
 kill -9 "$(pgrep -P "${started[-1]}" kdenlive)" 2>/dev/null || true
+wait "${started[-1]}" 2>/dev/null || true
 grep -i -E 'quenlor|error' "$work/kdenlive.log" | head -n 20 || true
 echo "docs/shotcut-panel.png, docs/kdenlive-panel.png"
