@@ -99,6 +99,7 @@ void OutputFile::Open(const NamedStream& input) {
       throw DataError("cannot create " + stream_.name + ": " + Reason());
     }
     temporary_ = name;
+    stream_.write_back = true;
     RemoveOnInterrupt(temporary_.c_str(), stream_.file);
   }
   if (stream_.file == nullptr) throw DataError("cannot create " + stream_.name + ": no free temporary name");

@@ -55,6 +55,10 @@ bool KeepModeAndOwner(std::FILE* file, const std::string& replaced);
 // The file's bytes on the disk before it is renamed over the target.
 bool SyncToDisk(std::FILE* file);
 
+// Asks the system to start writing what the file holds so far to the disk,
+// without waiting for it: a hint, whose failure SyncToDisk reports if it matters.
+void StartWriteBack(std::FILE* file);
+
 // Streams are binary: no newline translation on the way in or out.
 void SetBinary(std::FILE* stream);
 

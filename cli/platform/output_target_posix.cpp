@@ -201,6 +201,15 @@ bool KeepModeAndOwner(std::FILE* file, const std::string& replaced) {
 
 bool SyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
+void StartWriteBack(std::FILE* file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // The whole file: pages already on their way are left as they are.
+  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;  // elsewhere the final flush does it all
+#endif
+}
+
 void SetBinary(std::FILE*) {}
 
 void InstallInterruptCleanup() {

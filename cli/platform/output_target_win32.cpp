@@ -78,6 +78,10 @@ bool KeepModeAndOwner(std::FILE*, const std::string&) { return true; }  // a wri
 
 bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
+// Windows writes dirty pages back on its own within a second or so, and has
+// no call that starts it without waiting.
+void StartWriteBack(std::FILE*) {}
+
 void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 void InstallInterruptCleanup() {
