@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "chroma_rotation.h"
 #include "correction_setting.h"
 #include "cpu_level.h"
+#include "direct_step.h"
+#include "host_pair_table.h"
 #include "test_slices.h"
 
 namespace {
@@ -151,6 +155,36 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Planes got = input;
   EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
+}
+
+// The direct step, entered by two threads before either leaves it: both have
+// found the same entries empty and both will fill them.
+std::atomic<int> g_threads_inside{0};
+void DirectStepOnceBothAreInside(PIXEL_YC* pixels, int32_t n, float angle) {
+  ++g_threads_inside;
+  while (g_threads_inside.load() < 2) std::this_thread::yield();
+  DirectStepFor(FastestCpuLevel())(pixels, n, angle);
+}
+
+TEST(HostPairTableTest, TwoThreadsFillingOneEntryCountItOnce) {
+  // What is counted decides when the table is given back.
+  const float angle = CorrectionSettingFromTracks(-61, 3).angle;
+  HostPairTable table(angle, DirectStepOnceBothAreInside, PlatformSparseMemory());
+  ASSERT_TRUE(table.present());
+  std::vector<PIXEL_YC> first(256), want(256);
+  for (int k = 0; k < 256; ++k) {
+    first[k] = PIXEL_YC{static_cast<int16_t>(k), static_cast<int16_t>(k * 15 - 2000), static_cast<int16_t>(1900 - k * 7)};
+    const ChromaPair r = RotateChroma(first[k].cb, first[k].cr, angle);
+    want[k] = PIXEL_YC{first[k].y, r.cb, r.cr};
+  }
+  std::vector<PIXEL_YC> second = first;
+  std::size_t filled_by_other = 0;
+  std::thread other([&] { filled_by_other = table.RotatePairs(second.data(), second.size()); });
+  const std::size_t filled = table.RotatePairs(first.data(), first.size());
+  other.join();
+  EXPECT_EQ(filled + filled_by_other, 256u);
+  EXPECT_EQ(std::memcmp(first.data(), want.data(), 256 * sizeof(PIXEL_YC)), 0);
+  EXPECT_EQ(std::memcmp(second.data(), want.data(), 256 * sizeof(PIXEL_YC)), 0);
 }
 
 TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads) {
