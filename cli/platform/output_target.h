@@ -37,6 +37,10 @@ void CloseDescriptor(int descriptor);
 // The descriptor under a stream.
 int DescriptorOf(std::FILE* stream);
 
+// Whether the process was given a standard output: where it was closed, the
+// number is free, and the first file opened would take it.
+bool StandardOutputIsOpen();
+
 // Whether two open descriptors are the same file (its device and inode), one
 // whose writing would change what the other reads: a regular file, a block
 // device, a pipe. A terminal, a socket or a character device is not counted.

@@ -46,6 +46,9 @@ void CloseDescriptor(int descriptor) { _close(descriptor); }
 
 int DescriptorOf(std::FILE* stream) { return _fileno(stream); }
 
+// A process started without standard output has no descriptor there (-2).
+bool StandardOutputIsOpen() { return _fileno(stdout) >= 0; }
+
 // The volume and the file index are what Windows gives for "the same file"
 // (st_ino is always 0 there). Only files on a disk have them: two consoles
 // or pipes are never taken for one.
