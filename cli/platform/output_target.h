@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,10 @@ void CloseDescriptor(int descriptor);
 
 // The descriptor under a stream.
 int DescriptorOf(std::FILE* stream);
+
+// What is left to read of standard input when it is a file (`- < file`):
+// its size past the current offset; 0 when that is not known.
+uint64_t StandardInputBytesLeft();
 
 // Whether the process was given a standard output: where it was closed, the
 // number is free, and the first file opened would take it.

@@ -178,6 +178,13 @@ int DescriptorOf(std::FILE* stream) { return fileno(stream); }
 
 bool StandardOutputIsOpen() { return fcntl(STDOUT_FILENO, F_GETFL) != -1; }
 
+uint64_t StandardInputBytesLeft() {
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  return at >= 0 && at < st.st_size ? static_cast<uint64_t>(st.st_size - at) : 0;
+}
+
 bool SameFile(int a, int b) {
   struct stat sa, sb;
   if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
