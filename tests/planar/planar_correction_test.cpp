@@ -157,34 +157,43 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
 }
 
-// The direct step, entered by two threads before either leaves it: both have
-// found the same entries empty and both will fill them.
-std::atomic<int> g_threads_inside{0};
-void DirectStepOnceBothAreInside(PIXEL_YC* pixels, int32_t n, float angle) {
-  ++g_threads_inside;
-  while (g_threads_inside.load() < 2) std::this_thread::yield();
-  DirectStepFor(FastestCpuLevel())(pixels, n, angle);
-}
-
-TEST(HostPairTableTest, TwoThreadsFillingOneEntryCountItOnce) {
-  // What is counted decides when the table is given back.
-  const float angle = CorrectionSettingFromTracks(-61, 3).angle;
-  HostPairTable table(angle, DirectStepOnceBothAreInside, PlatformSparseMemory());
-  ASSERT_TRUE(table.present());
-  std::vector<PIXEL_YC> first(256), want(256);
-  for (int k = 0; k < 256; ++k) {
-    first[k] = PIXEL_YC{static_cast<int16_t>(k), static_cast<int16_t>(k * 15 - 2000), static_cast<int16_t>(1900 - k * 7)};
-    const ChromaPair r = RotateChroma(first[k].cb, first[k].cr, angle);
-    want[k] = PIXEL_YC{first[k].y, r.cb, r.cr};
+TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
+  // What is counted decides when the table is given back. The threads start
+  // together on the same new pairs, so that they miss the same entries and
+  // fill them at once.
+  constexpr int kThreads = 4;
+  constexpr std::size_t kPairs = 65536;
+  const DirectStep step(CorrectionSettingFromTracks(-61, 3).angle, FastestCpuLevel());
+  std::vector<PIXEL_YC> input(kPairs), want(kPairs);
+  for (std::size_t k = 0; k < kPairs; ++k) {
+    input[k] = PIXEL_YC{static_cast<int16_t>(k), static_cast<int16_t>(static_cast<int>(k / 256) * 16 - 2048),
+                        static_cast<int16_t>(static_cast<int>(k % 256) * 16 - 2048)};
+    const ChromaPair r = RotateChroma(input[k].cb, input[k].cr, step.angle());
+    want[k] = PIXEL_YC{input[k].y, r.cb, r.cr};
   }
-  std::vector<PIXEL_YC> second = first;
-  std::size_t filled_by_other = 0;
-  std::thread other([&] { filled_by_other = table.RotatePairs(second.data(), second.size()); });
-  const std::size_t filled = table.RotatePairs(first.data(), first.size());
-  other.join();
-  EXPECT_EQ(filled + filled_by_other, 256u);
-  EXPECT_EQ(std::memcmp(first.data(), want.data(), 256 * sizeof(PIXEL_YC)), 0);
-  EXPECT_EQ(std::memcmp(second.data(), want.data(), 256 * sizeof(PIXEL_YC)), 0);
+  for (int round = 0; round < 4; ++round) {
+    HostPairTable table(step, PlatformSparseMemory());
+    ASSERT_TRUE(table.present());
+    std::vector<std::vector<PIXEL_YC>> got(kThreads, input);
+    std::vector<std::size_t> filled(kThreads);
+    std::atomic<int> ready{0};
+    const auto fill = [&](int t) {
+      ++ready;
+      while (ready.load() < kThreads) {
+      }
+      filled[t] = table.RotatePairs(got[t].data(), kPairs);
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < kThreads; ++t) others.emplace_back(fill, t);
+    fill(0);
+    for (std::thread& t : others) t.join();
+    std::size_t counted = 0;
+    for (int t = 0; t < kThreads; ++t) {
+      counted += filled[t];
+      EXPECT_EQ(std::memcmp(got[t].data(), want.data(), kPairs * sizeof(PIXEL_YC)), 0) << "thread " << t;
+    }
+    EXPECT_EQ(counted, kPairs) << "round " << round;
+  }
 }
 
 TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads) {
