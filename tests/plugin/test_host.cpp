@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +44,65 @@ BOOL __cdecl IsFilterActive(void* fp) {
   return g_active_answer;
 }
 
+// exec_multi_thread_func as the editor provides it: func once on each of
+// g_host_threads real threads, the calling one among them, returning when all
+// have returned. g_service_calls counts the requests, g_thread_calls the calls
+// of func.
+int g_host_threads = 1;
+int g_service_calls = 0;
+int g_thread_calls = 0;
+struct ThreadCall {
+  MULTI_THREAD_FUNC func;
+  int id, num;
+  void *param1, *param2;
+};
+DWORD WINAPI RunThreadCall(void* arg) {
+  const auto* c = static_cast<ThreadCall*>(arg);
+  c->func(c->id, c->num, c->param1, c->param2);
+  return 0;
+}
+BOOL __cdecl ExecMultiThreadFunc(MULTI_THREAD_FUNC func, void* param1, void* param2) {
+  ++g_service_calls;
+  const int n = g_host_threads;
+  std::vector<ThreadCall> calls(n);
+  std::vector<HANDLE> threads;
+  for (int id = 1; id < n; ++id) {
+    calls[id] = ThreadCall{func, id, n, param1, param2};
+    HANDLE thread = CreateThread(nullptr, 0, RunThreadCall, &calls[id], 0, nullptr);
+    if (thread == nullptr) {
+      std::fprintf(stderr, "test_host: CreateThread failed (error %lu)\n", GetLastError());
+      ExitProcess(3);
+    }
+    threads.push_back(thread);
+  }
+  func(0, n, param1, param2);
+  WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  g_thread_calls += n;
+  return TRUE;
+}
+// A host that fails the request without running a single call.
+BOOL __cdecl RefuseThreads(MULTI_THREAD_FUNC, void*, void*) {
+  ++g_service_calls;
+  return FALSE;
+}
+
+// The host's threads as a test case names them: 0 leaves the entry null.
+struct HostThreadsCase {
+  const char* name;
+  decltype(EXFUNC::exec_multi_thread_func) service;
+  int threads;
+};
+const HostThreadsCase kHostThreads[] = {
+    {"no thread service", nullptr, 0},  {"1 host thread", ExecMultiThreadFunc, 1},
+    {"2 host threads", ExecMultiThreadFunc, 2}, {"7 host threads", ExecMultiThreadFunc, 7},
+    {"16 host threads", ExecMultiThreadFunc, 16}, {"a service that refuses", RefuseThreads, 0},
+};
+void UseHostThreads(const HostThreadsCase& c) {
+  g_exfunc.exec_multi_thread_func = c.service;
+  g_host_threads = c.threads;
+}
+
 int g_track[2] = {0, 0};
 char g_dll_path[MAX_PATH];
 
@@ -73,6 +134,7 @@ HWND CreateSettingsWindow() {
 void FillHostFields(FILTER* fp, HWND settings, HMODULE module) {
   g_exfunc = EXFUNC{};
   g_exfunc.is_filter_active = IsFilterActive;
+  g_exfunc.exec_multi_thread_func = nullptr;
   fp->track = g_track;
   fp->exfunc = &g_exfunc;
   fp->hwnd = settings;
@@ -261,17 +323,141 @@ void CheckReadout(FILTER* fp, HWND settings) {
 }
 
 void CheckFrames(FILTER* fp) {
-  checks.Section("frames");
-  for (const KnownFrame& c : KnownFrames()) {
-    SetTracks(c.tag / 10, c.tag % 10);
-    fp->func_update(fp, 0);
-    const std::string name = "tracks " + std::to_string(c.tag / 10) + ", " + std::to_string(c.tag % 10);
-    for (const char* pass : {" (computed)", " (from the table)"}) {
-      HostFrame frame(c.in);
-      checks.Equal(fp->func_proc(fp, &frame.info), TRUE, "func_proc returns TRUE");
-      CheckFrame(frame, c.out, name + pass);
+  for (const HostThreadsCase& threads : kHostThreads) {
+    checks.Section((std::string("frames, ") + threads.name).c_str());
+    UseHostThreads(threads);
+    for (const KnownFrame& c : KnownFrames()) {
+      SetTracks(c.tag / 10, c.tag % 10);
+      fp->func_update(fp, 0);
+      const std::string name = "tracks " + std::to_string(c.tag / 10) + ", " + std::to_string(c.tag % 10);
+      for (const char* pass : {" (computed)", " (from the table)"}) {
+        HostFrame frame(c.in);
+        checks.Equal(fp->func_proc(fp, &frame.info), TRUE, "func_proc returns TRUE");
+        CheckFrame(frame, c.out, name + pass);
+      }
+    }
+    SwitchActive(fp, FALSE);  // the next case starts without a table
+  }
+  UseHostThreads(kHostThreads[0]);
+}
+
+// SplitMix64: the same frames on every run.
+uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A frame in the host's buffer, with luma and the padding past the width and
+// past the height carrying values that must survive.
+struct BigFrame {
+  const char* shape;
+  int w, h, stride;
+  std::vector<PIXEL_YC> pixels;
+};
+
+// Pairs from a palette (the table's edges, pairs outside it, (0, 0), random
+// ones: many threads meet each pair at once), or every pixel a random pair.
+BigFrame MakeBigFrame(const char* shape, int w, int h, int stride, uint64_t seed, bool palette) {
+  uint64_t state = seed;
+  std::vector<ChromaPair> pairs = {{0, 0}, {2047, -2048}, {-2048, 2047}, {2048, 5}, {-2049, -7}, {32767, -32768}};
+  while (pairs.size() < 3000) {
+    const uint64_t r = NextRandom(state);
+    pairs.push_back(ChromaPair{static_cast<int16_t>(static_cast<int>(r % 4200) - 2100),
+                               static_cast<int16_t>(static_cast<int>((r >> 20) % 4200) - 2100)});
+  }
+  BigFrame frame{shape, w, h, stride, std::vector<PIXEL_YC>(static_cast<std::size_t>(stride) * (h + 1))};
+  for (std::size_t k = 0; k < frame.pixels.size(); ++k) {
+    const uint64_t r = NextRandom(state);
+    const bool visible = static_cast<int>(k % stride) < w && static_cast<int>(k / stride) < h;
+    ChromaPair pair = palette ? pairs[r % pairs.size()]
+                              : ChromaPair{static_cast<int16_t>(r % 4096 - 2048), static_cast<int16_t>((r >> 16) % 4096 - 2048)};
+    if (!visible) pair = ChromaPair{-7777, 7777};
+    frame.pixels[k] = PIXEL_YC{static_cast<int16_t>(r >> 48), pair.cb, pair.cr};
+  }
+  return frame;
+}
+
+// The module splits a frame of at least this many pixels and two rows.
+constexpr long long kSplitFromPixels = 131072;
+
+// Frames big enough to be split, and one that is not, of every awkward
+// shape, through the host's threads at each count: a new setting (every
+// thread fills slots, meeting the same pairs), the same again (from the
+// table), and another; each gives the bytes the frame gets without the
+// service, which equal the direct computation.
+void CheckHostThreads(FILTER* fp) {
+  checks.Section("the host's worker threads");
+  std::vector<BigFrame> frames;
+  frames.push_back(MakeBigFrame("1920 x 1080", 1920, 1080, 1920, 1, true));
+  frames.push_back(MakeBigFrame("641 x 409, stride 700", 641, 409, 700, 2, true));
+  frames.push_back(MakeBigFrame("1 x 300000, stride 3", 1, 300000, 3, 3, true));
+  frames.push_back(MakeBigFrame("300000 x 1", 300000, 1, 300001, 4, true));
+  frames.push_back(MakeBigFrame("40001 x 5, stride 40004", 40001, 5, 40004, 5, true));
+  frames.push_back(MakeBigFrame("65537 x 15", 65537, 15, 65537, 6, true));
+  frames.push_back(MakeBigFrame("97 x 33, stride 101 (too small to split)", 97, 33, 101, 7, true));
+  frames.push_back(MakeBigFrame("1024 x 1024 of random pairs", 1024, 1024, 1031, 8, false));
+  const int settings[][2] = {{12, 5}, {12, 5}, {-179, -7}};
+  // What every frame gets without the service, checked against the direct
+  // computation, then what it gets with each.
+  std::vector<std::vector<PIXEL_YC>> want;
+  UseHostThreads(kHostThreads[0]);
+  SwitchActive(fp, FALSE);
+  for (const BigFrame& frame : frames) {
+    for (const auto& tracks : settings) {
+      SetTracks(tracks[0], tracks[1]);
+      fp->func_update(fp, 0);
+      std::vector<PIXEL_YC> pixels = frame.pixels;
+      FILTER_PROC_INFO info{};
+      info.ycp_edit = pixels.data();
+      info.w = frame.w;
+      info.h = frame.h;
+      info.max_w = frame.stride;
+      info.max_h = frame.h + 1;
+      fp->func_proc(fp, &info);
+      want.push_back(pixels);
+    }
+    int wrong = 0;
+    const std::vector<PIXEL_YC>& last = want.back();
+    for (std::size_t k = 0; k < frame.pixels.size(); k += 7) {
+      const PIXEL_YC& in = frame.pixels[k];
+      const bool visible = static_cast<int>(k % frame.stride) < frame.w && static_cast<int>(k / frame.stride) < frame.h;
+      const ChromaPair out = visible ? RotateChroma(in.cb, in.cr, AngleOf(-179, -7)) : ChromaPair{in.cb, in.cr};
+      wrong += last[k].y != in.y || last[k].cb != out.cb || last[k].cr != out.cr;
+    }
+    checks.Equal(wrong, 0, std::string(frame.shape) + " without the service: every 7th pixel as computed directly");
+  }
+  for (const HostThreadsCase& threads : kHostThreads) {
+    if (threads.service == nullptr) continue;
+    UseHostThreads(threads);
+    SwitchActive(fp, FALSE);
+    std::size_t k = 0;
+    for (const BigFrame& frame : frames) {
+      const bool split = frame.h > 1 && static_cast<long long>(frame.w) * frame.h >= kSplitFromPixels;
+      for (const auto& tracks : settings) {
+        SetTracks(tracks[0], tracks[1]);
+        fp->func_update(fp, 0);
+        std::vector<PIXEL_YC> pixels = frame.pixels;
+        FILTER_PROC_INFO info{};
+        info.ycp_edit = pixels.data();
+        info.w = frame.w;
+        info.h = frame.h;
+        info.max_w = frame.stride;
+        info.max_h = frame.h + 1;
+        g_service_calls = 0;
+        g_thread_calls = 0;
+        checks.Equal(fp->func_proc(fp, &info), TRUE, "func_proc returns TRUE");
+        const std::string what = std::string(frame.shape) + ", " + threads.name + ", tracks " +
+                                 std::to_string(tracks[0]) + ", " + std::to_string(tracks[1]);
+        checks.Check(std::memcmp(pixels.data(), want[k++].data(), pixels.size() * sizeof(PIXEL_YC)) == 0, what + ": the same bytes as without the service");
+        checks.Check(g_service_calls == (split ? 1 : 0) && g_thread_calls == (split ? threads.threads : 0),
+                     what + (split ? ": one request, func on every thread" : ": corrected without the service"));
+      }
     }
   }
+  UseHostThreads(kHostThreads[0]);
+  SwitchActive(fp, FALSE);
 }
 
 void CheckTableLifecycle(FILTER* fp) {
@@ -392,6 +578,7 @@ int RunChecks(GetFilterTableFn get_table, HMODULE module) {
   CheckOutOfOrderCalls(fp);
   CheckReadout(fp, settings);
   CheckFrames(fp);
+  CheckHostThreads(fp);
   CheckTableLifecycle(fp);
   CheckWithoutMemory(fp);
   CheckSwitchCycles(fp);
