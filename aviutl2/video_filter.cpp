@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "frame_bands.h"
 #include "plugin_table.h"
 #include "rgba_correction.h"
 #include "track_tag.h"
@@ -20,6 +21,8 @@ namespace {
 // the module runs none of this code.
 SRWLOCK g_lock = SRWLOCK_INIT;
 std::optional<RgbaCorrection> g_correction;
+// Threads of the module's own for big frames, started by the first of them.
+constinit WorkerPool g_pool;
 
 // A frame's copy is kept for the next call: a fresh block of 8 MiB costs a
 // page fault every 4 KiB, about as much as both of the host's copies of a
@@ -61,7 +64,7 @@ bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height
   Exclusive lock;
   if (!g_correction) g_correction.emplace(FastestCpuLevel());
   g_correction->SetTag(tag);
-  return g_correction->CorrectFrame(frame, frame, width, height);
+  return CorrectInBands(*g_correction, g_pool, frame, width, height);
 }
 
 }  // namespace
@@ -95,6 +98,7 @@ bool ProcessVideo(FILTER_PROC_VIDEO* video) {
 
 void ReleaseCorrection() {
   Exclusive lock;
+  g_pool.Stop();
   g_correction.reset();
   g_spare_frame = FrameBlock{};
 }

@@ -12,6 +12,7 @@
 //   aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]  the timings of scripts/bench.sh
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -305,7 +306,30 @@ struct FrameCase {
 const FrameCase kFrames[] = {
     {1, 1, 0},     {3, 5, 0},     {17, 1, 0},        {1, 17, 0},       {333, 201, 0},
     {641, 3, 0},   {1920, 1080, 4096}, {16384, 1, 0}, {1, 16384, 0},
+    // Big enough for the module's threads: odd sides, fewer rows than
+    // threads, one column, and one row (which is never split).
+    {2001, 1001, 5000}, {100003, 3, 7000}, {1, 300000, 5000}, {300000, 1, 5000},
 };
+
+// This process's threads, counted by the system.
+int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    count += entry.th32OwnerProcessID == GetCurrentProcessId();
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+int LogicalProcessors() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return static_cast<int>(info.dwNumberOfProcessors);
+}
 
 void CheckOneCall(HostCall& call, FILTER_PLUGIN_TABLE* table, const std::vector<uint8_t>& input, int w, int h,
                   const ValueCase& v, const std::string& what) {
@@ -363,7 +387,7 @@ void CheckTwoThreads(FILTER_PLUGIN_TABLE* table) {
   struct Round {
     int width, height, palette, rounds;
   };
-  for (const Round& shape : {Round{960, 540, 6000, 4}, Round{1, 1, 0, 100000}}) {
+  for (const Round& shape : {Round{960, 540, 6000, 4}, Round{3840, 2160, 9000, 2}, Round{1, 1, 0, 100000}}) {
     const int w = shape.width, h = shape.height;
     struct Side {
       ValueCase v;
@@ -418,8 +442,13 @@ long long Mib(long long bytes) { return bytes / (1 << 20); }
 
 // UninitializePlugin gives the memo back; a second InitializePlugin and its
 // first frame make it again; committed memory comes back to where it was.
-void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame) {
-  checks.Section("memory and a second start");
+void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame,
+                   int threads_before_first_frame) {
+  checks.Section("memory, threads and a second start");
+  const int pool = ThreadCount() - threads_before_first_frame;
+  checks.Check(pool >= (LogicalProcessors() > 1 ? 1 : 0) && pool <= LogicalProcessors() - 1,
+               "big frames started threads of the module's own, fewer than the " +
+                   std::to_string(LogicalProcessors()) + " logical processors (" + std::to_string(pool) + ")");
   constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
   const std::size_t with_memo = CommittedPrivateBytes();
   m.uninitialize();
@@ -434,6 +463,9 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
                                            std::to_string(released) + " bytes)");
   checks.Check(left < (8ll << 20), "and leaves committed memory within 8 MiB of where it was before the first frame (" +
                                        std::to_string(left) + " bytes more)");
+  checks.Check(ThreadCount() <= threads_before_first_frame,
+               "and joins the module's threads (" + std::to_string(ThreadCount() - threads_before_first_frame) +
+                   " left)");
 
   checks.Check(m.initialize(2010500), "a second InitializePlugin is true");
   checks.Check(m.get_table() == table, "GetFilterPluginTable gives the same table");
@@ -449,6 +481,20 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   m.uninitialize();
   const long long kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
   checks.Check(kept < (1ll << 20), "and UninitializePlugin gives it back again (" + std::to_string(kept) + " bytes kept)");
+
+  // A process held to one processor: the module starts no thread and the
+  // frame is the same.
+  DWORD_PTR process_mask = 0, system_mask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) &&
+      SetProcessAffinityMask(GetCurrentProcess(), process_mask & (~process_mask + 1))) {
+    m.initialize(2010500);
+    const int threads = ThreadCount();
+    const std::vector<uint8_t> big = RandomFrame(1024, 1024, 78, 3000);
+    CheckOneCall(call, table, big, 1024, 1024, {33.3, 333}, "1024x1024 on one processor");
+    checks.Check(ThreadCount() == threads, "on one processor no thread is started");
+    m.uninitialize();
+    SetProcessAffinityMask(GetCurrentProcess(), process_mask);
+  }
 }
 
 int RunChecks(const Module& m) {
@@ -460,10 +506,11 @@ int RunChecks(const Module& m) {
   CheckTable(table);
   const std::vector<uint8_t> owned = ModuleBytes(table);
   const std::size_t before_first_frame = CommittedPrivateBytes();
+  const int threads_before_first_frame = ThreadCount();
   CheckEmptyObjects(table);
   CheckFrames(table);
   CheckTwoThreads(table);
-  CheckLifetime(m, table, before_first_frame);
+  CheckLifetime(m, table, before_first_frame, threads_before_first_frame);
   checks.Section("table after the calls");
   checks.Check(ModuleBytes(table) == owned, "no call changed the table, its strings or the item but its value");
   return checks.Finish();
