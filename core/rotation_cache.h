@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "pixel_yc.h"
 #include "platform/table_memory.h"
@@ -41,10 +42,13 @@ inline int16_t LoadSlotTag(const CacheEntry& slot) {
   return std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.tag)).load(std::memory_order_acquire);
 }
 
-// The stored pair into the pixel; read only after LoadSlotTag matched.
+// The stored pair into the pixel; read only after LoadSlotTag matched. The
+// pixel, which no other thread touches, takes both in one store.
 inline void CopySlotPair(const CacheEntry& slot, PIXEL_YC& pixel) {
-  pixel.cb = std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed);
-  pixel.cr = std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed);
+  const int16_t pair[2] = {
+      std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed),
+      std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed)};
+  std::memcpy(&pixel.cb, pair, sizeof pair);
 }
 
 // Fills the slot: the pair first, the tag last.

@@ -4,6 +4,10 @@
 //
 //   test_host.exe Quenlor.auf          run the checks
 //   test_host.exe --show Quenlor.auf   tell what the filter does, for a newcomer
+//   test_host.exe --bench FOLDER REPS Quenlor.auf BEFORE.auf
+//                                      the timings of scripts/bench-threads.sh
+//   test_host.exe --sweep FOLDER REPS SPLIT_ALL.auf
+//                                      where splitting a frame pays
 
 #include <windows.h>
 
@@ -11,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +24,9 @@
 #include "chroma_rotation.h"
 #include "correction_setting.h"
 #include "host_checks.h"
+#include "host_bench.h"
 #include "host_filter.h"
+#include "host_threads.h"
 #include "known_rotations.h"
 
 namespace {
@@ -42,49 +49,6 @@ BOOL __cdecl IsFilterActive(void* fp) {
   ++g_active_calls;
   g_active_arg = fp;
   return g_active_answer;
-}
-
-// exec_multi_thread_func as the editor provides it: func once on each of
-// g_host_threads real threads, the calling one among them, returning when all
-// have returned. g_service_calls counts the requests, g_thread_calls the calls
-// of func.
-int g_host_threads = 1;
-int g_service_calls = 0;
-int g_thread_calls = 0;
-struct ThreadCall {
-  MULTI_THREAD_FUNC func;
-  int id, num;
-  void *param1, *param2;
-};
-DWORD WINAPI RunThreadCall(void* arg) {
-  const auto* c = static_cast<ThreadCall*>(arg);
-  c->func(c->id, c->num, c->param1, c->param2);
-  return 0;
-}
-BOOL __cdecl ExecMultiThreadFunc(MULTI_THREAD_FUNC func, void* param1, void* param2) {
-  ++g_service_calls;
-  const int n = g_host_threads;
-  std::vector<ThreadCall> calls(n);
-  std::vector<HANDLE> threads;
-  for (int id = 1; id < n; ++id) {
-    calls[id] = ThreadCall{func, id, n, param1, param2};
-    HANDLE thread = CreateThread(nullptr, 0, RunThreadCall, &calls[id], 0, nullptr);
-    if (thread == nullptr) {
-      std::fprintf(stderr, "test_host: CreateThread failed (error %lu)\n", GetLastError());
-      ExitProcess(3);
-    }
-    threads.push_back(thread);
-  }
-  func(0, n, param1, param2);
-  WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
-  for (HANDLE thread : threads) CloseHandle(thread);
-  g_thread_calls += n;
-  return TRUE;
-}
-// A host that fails the request without running a single call.
-BOOL __cdecl RefuseThreads(MULTI_THREAD_FUNC, void*, void*) {
-  ++g_service_calls;
-  return FALSE;
 }
 
 // The host's threads as a test case names them: 0 leaves the entry null.
@@ -562,8 +526,6 @@ void CheckExit(FILTER* fp) {
   checks.Equal(CommittedChange(before), -static_cast<long long>(kTableBytes), "the table is given back");
 }
 
-using GetFilterTableFn = FILTER_DLL*(__cdecl*)(void);
-
 int RunChecks(GetFilterTableFn get_table, HMODULE module) {
   FILTER_DLL* table = get_table();
   checks.Check(table != nullptr && get_table() == table, "GetFilterTable gives the same record on every call");
@@ -623,10 +585,32 @@ int Show(GetFilterTableFn get_table, HMODULE module) {
 
 }  // namespace
 
+GetFilterTableFn LoadModule(const char* path) {
+  HMODULE module = LoadLibraryA(path);
+  if (!module) {
+    std::fprintf(stderr, "test_host: cannot load %s (error %lu)\n", path, GetLastError());
+    return nullptr;
+  }
+  auto get_table = reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  if (!get_table) std::fprintf(stderr, "test_host: %s has no GetFilterTable\n", path);
+  return get_table;
+}
+
 int main(int argc, char** argv) {
-  const bool show = argc == 3 && std::strcmp(argv[1], "--show") == 0;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--bench" && argc == 6) {
+    GetFilterTableFn after = LoadModule(argv[4]), before = LoadModule(argv[5]);
+    return after && before ? RunHostBench(before, after, argv[2], std::atoi(argv[3])) : 1;
+  }
+  if (mode == "--sweep" && argc == 5) {
+    GetFilterTableFn module = LoadModule(argv[4]);
+    return module ? RunSplitSweep(module, argv[2], std::atoi(argv[3])) : 1;
+  }
+  const bool show = argc == 3 && mode == "--show";
   if (argc != 2 && !show) {
-    std::fprintf(stderr, "usage: test_host [--show] Quenlor.auf\n");
+    std::fprintf(stderr, "usage: test_host [--show] Quenlor.auf\n"
+                         "       test_host --bench FOLDER REPS Quenlor.auf BEFORE.auf\n"
+                         "       test_host --sweep FOLDER REPS SPLIT_ALL.auf\n");
     return 2;
   }
   const char* path = argv[argc - 1];
