@@ -24,9 +24,11 @@ ChromaRotator& Rotator() {
 }
 
 // A frame this big is split into bands over the host's worker threads; a
-// smaller one costs less on the calling thread than waking them
+// smaller one costs less on the calling thread than waking them. Without the
+// table every pixel is computed, and splitting pays far sooner
 // (docs/performance.md).
-constexpr int64_t kThreadsFromPixels = 131072;
+constexpr int64_t kThreadsFromPixels = 1280 * 1024;
+constexpr int64_t kThreadsFromPixelsComputed = 512 * 512;
 
 // One frame's work for the host's threads: each claims rows until none are
 // left. Made before the host is asked, so that the threads only rotate.
@@ -59,7 +61,8 @@ BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip) {
   rotator.EnsureRotationCache();
   const YcFrameView view{fpip->ycp_edit, fpip->w, fpip->h, fpip->max_w};
   const auto exec_multi_thread_func = HostThreads(fp);
-  if (exec_multi_thread_func == nullptr || view.h < 2 || int64_t{view.w} * view.h < kThreadsFromPixels) {
+  const int64_t worth = rotator.rotation_cache() != nullptr ? kThreadsFromPixels : kThreadsFromPixelsComputed;
+  if (exec_multi_thread_func == nullptr || view.h < 2 || int64_t{view.w} * view.h < worth) {
     rotator.RotateFrameChroma(view);
     return TRUE;
   }

@@ -184,8 +184,8 @@ int RunSplitSweep(GetFilterTableFn module, const char* folder, int reps) {
   const Frame& photo = frames[0];
   // Crops of the photograph's top left corner, whole rows of the crop.
   std::vector<Frame> crops;
-  for (auto [w, h] : {std::pair{128, 128}, std::pair{256, 256}, std::pair{362, 362}, std::pair{512, 512},
-                      std::pair{724, 724}, std::pair{1024, 1024}, std::pair{1920, 1080}}) {
+  for (auto [w, h] : {std::pair{256, 256}, std::pair{512, 512}, std::pair{724, 724}, std::pair{1024, 1024},
+                      std::pair{1280, 1024}, std::pair{1536, 1024}, std::pair{1920, 1080}}) {
     Frame crop{std::to_string(w) + " x " + std::to_string(h), w, h, {}, {}};
     for (int i = 0; i < h; ++i) {
       crop.input.insert(crop.input.end(), photo.input.begin() + i * photo.w, photo.input.begin() + i * photo.w + w);

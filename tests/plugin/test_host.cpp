@@ -343,25 +343,50 @@ BigFrame MakeBigFrame(const char* shape, int w, int h, int stride, uint64_t seed
   return frame;
 }
 
-// The module splits a frame of at least this many pixels and two rows.
-constexpr long long kSplitFromPixels = 131072;
+// The module splits a frame of at least this many pixels and two rows, and
+// while it has no table one of at least kSplitComputedFromPixels.
+constexpr long long kSplitFromPixels = 1280 * 1024;
+constexpr long long kSplitComputedFromPixels = 512 * 512;
+
+FILTER_PROC_INFO InfoOf(std::vector<PIXEL_YC>& pixels, const BigFrame& frame) {
+  FILTER_PROC_INFO info{};
+  info.ycp_edit = pixels.data();
+  info.w = frame.w;
+  info.h = frame.h;
+  info.max_w = frame.stride;
+  info.max_h = frame.h + 1;
+  return info;
+}
+
+// Whether the frame's every pixel is as computed directly, luma and the
+// padding untouched; every 7th pixel is checked.
+bool AsComputed(const BigFrame& frame, const std::vector<PIXEL_YC>& out, float angle) {
+  for (std::size_t k = 0; k < frame.pixels.size(); k += 7) {
+    const PIXEL_YC& in = frame.pixels[k];
+    const bool visible = static_cast<int>(k % frame.stride) < frame.w && static_cast<int>(k / frame.stride) < frame.h;
+    const ChromaPair want = visible ? RotateChroma(in.cb, in.cr, angle) : ChromaPair{in.cb, in.cr};
+    if (out[k].y != in.y || out[k].cb != want.cb || out[k].cr != want.cr) return false;
+  }
+  return true;
+}
 
 // Frames big enough to be split, and one that is not, of every awkward
 // shape, through the host's threads at each count: a new setting (every
 // thread fills slots, meeting the same pairs), the same again (from the
 // table), and another; each gives the bytes the frame gets without the
-// service, which equal the direct computation.
+// service, which equal the direct computation. Then a smaller frame split
+// while no table can be had.
 void CheckHostThreads(FILTER* fp) {
   checks.Section("the host's worker threads");
   std::vector<BigFrame> frames;
   frames.push_back(MakeBigFrame("1920 x 1080", 1920, 1080, 1920, 1, true));
-  frames.push_back(MakeBigFrame("641 x 409, stride 700", 641, 409, 700, 2, true));
-  frames.push_back(MakeBigFrame("1 x 300000, stride 3", 1, 300000, 3, 3, true));
-  frames.push_back(MakeBigFrame("300000 x 1", 300000, 1, 300001, 4, true));
-  frames.push_back(MakeBigFrame("40001 x 5, stride 40004", 40001, 5, 40004, 5, true));
-  frames.push_back(MakeBigFrame("65537 x 15", 65537, 15, 65537, 6, true));
+  frames.push_back(MakeBigFrame("641 x 2047, stride 700", 641, 2047, 700, 2, true));
+  frames.push_back(MakeBigFrame("1 x 1400000, stride 3", 1, 1400000, 3, 3, true));
+  frames.push_back(MakeBigFrame("1400000 x 1", 1400000, 1, 1400001, 4, true));
+  frames.push_back(MakeBigFrame("280001 x 5, stride 280004", 280001, 5, 280004, 5, true));
+  frames.push_back(MakeBigFrame("100003 x 15", 100003, 15, 100003, 6, true));
   frames.push_back(MakeBigFrame("97 x 33, stride 101 (too small to split)", 97, 33, 101, 7, true));
-  frames.push_back(MakeBigFrame("1024 x 1024 of random pairs", 1024, 1024, 1031, 8, false));
+  frames.push_back(MakeBigFrame("1283 x 1031 of random pairs", 1283, 1031, 1290, 8, false));
   const int settings[][2] = {{12, 5}, {12, 5}, {-179, -7}};
   // What every frame gets without the service, checked against the direct
   // computation, then what it gets with each.
@@ -373,24 +398,12 @@ void CheckHostThreads(FILTER* fp) {
       SetTracks(tracks[0], tracks[1]);
       fp->func_update(fp, 0);
       std::vector<PIXEL_YC> pixels = frame.pixels;
-      FILTER_PROC_INFO info{};
-      info.ycp_edit = pixels.data();
-      info.w = frame.w;
-      info.h = frame.h;
-      info.max_w = frame.stride;
-      info.max_h = frame.h + 1;
+      FILTER_PROC_INFO info = InfoOf(pixels, frame);
       fp->func_proc(fp, &info);
       want.push_back(pixels);
     }
-    int wrong = 0;
-    const std::vector<PIXEL_YC>& last = want.back();
-    for (std::size_t k = 0; k < frame.pixels.size(); k += 7) {
-      const PIXEL_YC& in = frame.pixels[k];
-      const bool visible = static_cast<int>(k % frame.stride) < frame.w && static_cast<int>(k / frame.stride) < frame.h;
-      const ChromaPair out = visible ? RotateChroma(in.cb, in.cr, AngleOf(-179, -7)) : ChromaPair{in.cb, in.cr};
-      wrong += last[k].y != in.y || last[k].cb != out.cb || last[k].cr != out.cr;
-    }
-    checks.Equal(wrong, 0, std::string(frame.shape) + " without the service: every 7th pixel as computed directly");
+    checks.Check(AsComputed(frame, want.back(), AngleOf(-179, -7)),
+                 std::string(frame.shape) + " without the service: every 7th pixel as computed directly");
   }
   for (const HostThreadsCase& threads : kHostThreads) {
     if (threads.service == nullptr) continue;
@@ -403,12 +416,7 @@ void CheckHostThreads(FILTER* fp) {
         SetTracks(tracks[0], tracks[1]);
         fp->func_update(fp, 0);
         std::vector<PIXEL_YC> pixels = frame.pixels;
-        FILTER_PROC_INFO info{};
-        info.ycp_edit = pixels.data();
-        info.w = frame.w;
-        info.h = frame.h;
-        info.max_w = frame.stride;
-        info.max_h = frame.h + 1;
+        FILTER_PROC_INFO info = InfoOf(pixels, frame);
         g_service_calls = 0;
         g_thread_calls = 0;
         checks.Equal(fp->func_proc(fp, &info), TRUE, "func_proc returns TRUE");
@@ -420,8 +428,24 @@ void CheckHostThreads(FILTER* fp) {
       }
     }
   }
-  UseHostThreads(kHostThreads[0]);
   SwitchActive(fp, FALSE);
+  const BigFrame small = MakeBigFrame("641 x 409, stride 700", 641, 409, 700, 9, true);
+  static_assert(641 * 409 >= kSplitComputedFromPixels && 641 * 409 < kSplitFromPixels);
+  for (const HostThreadsCase& threads : {kHostThreads[3], kHostThreads[5]}) {
+    UseHostThreads(threads);
+    std::vector<PIXEL_YC> pixels = small.pixels;
+    FILTER_PROC_INFO info = InfoOf(pixels, small);
+    g_service_calls = 0;
+    {
+      AddressSpaceHog hog(kTableBytes);
+      fp->func_proc(fp, &info);
+    }
+    const std::string what = std::string(small.shape) + " without a table, " + threads.name;
+    checks.Check(g_service_calls == 1, what + ": split");
+    checks.Check(AsComputed(small, pixels, AngleOf(-179, -7)), what + ": every 7th pixel as computed directly");
+    SwitchActive(fp, FALSE);
+  }
+  UseHostThreads(kHostThreads[0]);
 }
 
 void CheckTableLifecycle(FILTER* fp) {
