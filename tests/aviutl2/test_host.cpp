@@ -10,6 +10,9 @@
 //       one after another into OUT, each checked against the definition
 //   aviutl2_test_host --noise W H SEED OUT                 a frame of random colours and alpha
 //   aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]  the timings of scripts/bench.sh
+//   aviutl2_test_host --compare W H FRAME REPS MODULE:THREADS...
+//       warm and new-setting calls of several modules (each file loaded
+//       once), each started on THREADS processors: scripts/bench-threads.sh
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -663,13 +666,79 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   return 0;
 }
 
+int Usage();
+
+// Holds the process to its first `count` processors; 0 gives back all of them.
+void UseProcessors(DWORD_PTR all, int count) {
+  DWORD_PTR mask = 0;
+  for (int bit = 0, taken = 0; bit < 64 && (count == 0 || taken < count); ++bit) {
+    if (all & (DWORD_PTR{1} << bit)) {
+      mask |= DWORD_PTR{1} << bit;
+      ++taken;
+    }
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), mask);
+}
+
+int Compare(int w, int h, const char* frame_path, int reps, int count, char** specs) {
+  std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
+  if (!ReadFile(frame_path, &input)) {
+    std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
+    return 1;
+  }
+  DWORD_PTR all = 0, system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &all, &system);
+  struct Entry {
+    std::string spec;
+    Module module;
+    FILTER_PLUGIN_TABLE* table;
+    int processors;
+    double warm = 1e9, new_setting = 1e9;
+  };
+  std::vector<Entry> entries(count);
+  HostCall call;
+  HostObject o(w, h, input);
+  auto timed = [&](FILTER_PLUGIN_TABLE* t, double value) {
+    o.image = input;  // the same frame every time, outside the timing
+    const double start = Now();
+    call.Run(t, o, value);
+    return Now() - start;
+  };
+  for (int k = 0; k < count; ++k) {
+    Entry& e = entries[k];
+    e.spec = specs[k];
+    const std::size_t colon = e.spec.rfind(':');
+    if (colon == std::string::npos || !Load(e.spec.substr(0, colon).c_str(), &e.module)) return Usage();
+    e.processors = std::atoi(e.spec.c_str() + colon + 1);
+    e.module.initialize(2010500);
+    e.table = e.module.get_table();
+  }
+  // Each module's calls on its processors only: its threads are started by
+  // its first big frame, as many as the process may use then.
+  for (int r = 0; r < reps; ++r) {
+    for (Entry& e : entries) {
+      UseProcessors(all, e.processors);
+      timed(e.table, 12.5);  // a setting met again is warm only if it was the last one
+      e.warm = std::min(e.warm, timed(e.table, 12.5));
+      e.new_setting = std::min(e.new_setting, timed(e.table, -100.0 + r * 0.7));
+    }
+  }
+  UseProcessors(all, 0);
+  for (Entry& e : entries) {
+    std::printf("%s warm_ms %.3f new_setting_ms %.3f\n", e.spec.c_str(), e.warm * 1e3, e.new_setting * 1e3);
+    e.module.uninitialize();
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: aviutl2_test_host Quenlor.auf2\n"
                "       aviutl2_test_host --show Quenlor.auf2\n"
                "       aviutl2_test_host --correct Quenlor.auf2 W H IN OUT VALUE...\n"
                "       aviutl2_test_host --noise W H SEED OUT\n"
-               "       aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]\n");
+               "       aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]\n"
+               "       aviutl2_test_host --compare W H FRAME REPS MODULE:THREADS...\n");
   return 2;
 }
 
@@ -680,6 +749,10 @@ int main(int argc, char** argv) {
   if (mode == "--noise") {
     if (argc != 6) return Usage();
     return Noise(std::atoi(argv[2]), std::atoi(argv[3]), std::strtoull(argv[4], nullptr, 10), argv[5]);
+  }
+  if (mode == "--compare") {
+    if (argc < 7) return Usage();
+    return Compare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), argc - 6, argv + 6);
   }
   const bool plain = argc == 2 && mode[0] != '-';
   if (!plain && !(mode == "--show" && argc == 3) && !(mode == "--correct" && argc >= 8) &&
