@@ -27,7 +27,7 @@ ChromaRotator& Rotator() {
 // smaller one costs less on the calling thread than waking them. Without the
 // table every pixel is computed, and splitting pays far sooner
 // (docs/performance.md).
-constexpr int64_t kThreadsFromPixels = 1280 * 1024;
+constexpr int64_t kThreadsFromPixels = 1536 * 1024;
 constexpr int64_t kThreadsFromPixelsComputed = 512 * 512;
 
 // One frame's work for the host's threads: each claims rows until none are

@@ -13,7 +13,7 @@ sweep=0
 if [ "${1:-}" = "--sweep" ]; then sweep=1; shift; fi
 before=${1:-main}
 reps=${2:-10}
-jobs=${QUENLOR_JOBS:-$(nproc)}
+jobs=${QUENLOR_JOBS:-$(nproc)}  # build jobs; a shared machine sets fewer
 work=build/threads-bench
 data=build/bench-data
 mkdir -p "$work" "$data"
@@ -32,8 +32,9 @@ tree_of() {  # a clean copy of a revision's tree
   rm -rf "$work/$2" && mkdir -p "$work/$2" && git archive "$1" | tar -x -C "$work/$2"
 }
 
-bash scripts/build.sh win32
-bash scripts/build.sh win64
+for preset in win32 win64; do
+  cmake --preset $preset >/dev/null && cmake --build --preset $preset -j "$jobs" >/dev/null
+done
 cp build/win32/plugin/Quenlor.auf "$work/After.auf"
 for n in 1 8; do cp build/win64/aviutl2/Quenlor.auf2 "$work/After$n.auf2"; done
 tree_of "$before" before-src
@@ -85,7 +86,7 @@ for size in 1920x1080 3840x2160; do
     get() { sed -n "s|^.*$1.auf2:[0-9]* .*$kind""_ms \([0-9.]*\).*|\1|p" <<<"$out"; }
     b=$(get Before) a1=$(get After1) a8=$(get After8)
     printf '| photograph %s, %s | %.2f ms | %.2f ms | %.2f ms | %.2f |\n' "$size" "${kind/_/ }" "$b" "$a1" "$a8" \
-      "$(echo "$a8 / $b" | bc -l)"
+      "$(awk "BEGIN { print $a8 / $b }")"
   done
 done
 if [ $sweep = 1 ]; then

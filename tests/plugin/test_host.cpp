@@ -345,7 +345,7 @@ BigFrame MakeBigFrame(const char* shape, int w, int h, int stride, uint64_t seed
 
 // The module splits a frame of at least this many pixels and two rows, and
 // while it has no table one of at least kSplitComputedFromPixels.
-constexpr long long kSplitFromPixels = 1280 * 1024;
+constexpr long long kSplitFromPixels = 1536 * 1024;
 constexpr long long kSplitComputedFromPixels = 512 * 512;
 
 FILTER_PROC_INFO InfoOf(std::vector<PIXEL_YC>& pixels, const BigFrame& frame) {
@@ -380,13 +380,13 @@ void CheckHostThreads(FILTER* fp) {
   checks.Section("the host's worker threads");
   std::vector<BigFrame> frames;
   frames.push_back(MakeBigFrame("1920 x 1080", 1920, 1080, 1920, 1, true));
-  frames.push_back(MakeBigFrame("641 x 2047, stride 700", 641, 2047, 700, 2, true));
-  frames.push_back(MakeBigFrame("1 x 1400000, stride 3", 1, 1400000, 3, 3, true));
-  frames.push_back(MakeBigFrame("1400000 x 1", 1400000, 1, 1400001, 4, true));
-  frames.push_back(MakeBigFrame("280001 x 5, stride 280004", 280001, 5, 280004, 5, true));
-  frames.push_back(MakeBigFrame("100003 x 15", 100003, 15, 100003, 6, true));
-  frames.push_back(MakeBigFrame("97 x 33, stride 101 (too small to split)", 97, 33, 101, 7, true));
-  frames.push_back(MakeBigFrame("1283 x 1031 of random pairs", 1283, 1031, 1290, 8, false));
+  frames.push_back(MakeBigFrame("641 x 2459, stride 700", 641, 2459, 700, 2, true));
+  frames.push_back(MakeBigFrame("1 x 1600000, stride 3", 1, 1600000, 3, 3, true));
+  frames.push_back(MakeBigFrame("1600000 x 1", 1600000, 1, 1600001, 4, true));
+  frames.push_back(MakeBigFrame("320001 x 5, stride 320004", 320001, 5, 320004, 5, true));
+  frames.push_back(MakeBigFrame("110003 x 15", 110003, 15, 110003, 6, true));
+  frames.push_back(MakeBigFrame("1280 x 1024 (too small to split)", 1280, 1024, 1280, 7, true));
+  frames.push_back(MakeBigFrame("1283 x 1231 of random pairs", 1283, 1231, 1290, 8, false));
   const int settings[][2] = {{12, 5}, {12, 5}, {-179, -7}};
   // What every frame gets without the service, checked against the direct
   // computation, then what it gets with each.
