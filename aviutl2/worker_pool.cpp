@@ -8,7 +8,7 @@ namespace {
 
 // A worker's stack: a part keeps its scratch there (tens of KiB).
 constexpr SIZE_T kWorkerStack = 1 << 20;
-// WaitForMultipleObjects' limit, which no single group of processors passes.
+// The affinity mask names at most 64 processors (one processor group).
 constexpr int kMostThreads = 64;
 
 class Locked {
