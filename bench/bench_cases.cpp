@@ -152,9 +152,9 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
   // Every kernel, the plain RotateChroma loop ("reference") first.
   for (CpuLevel level : CpuLevels()) {
     const std::string name = CpuLevelName(level);
-    const RotatePixelsFn direct_step = DirectStepFor(level);
-    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore, [space, direct_step, angle] {
-                       direct_step(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
+    const DirectStep direct_step(angle, level);
+    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore, [space, direct_step] {
+                       direct_step(space->work.data(), static_cast<int32_t>(space->work.size()));
                      }});
   }
 }

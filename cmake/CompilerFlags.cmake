@@ -1,5 +1,7 @@
 # Every rounding shows in the pixels: no fused multiply-add, no excess precision.
 add_compile_options(-ffp-contract=off -Wall -Wextra)
+# errno is never read: square roots stay one instruction.
+add_compile_options(-fno-math-errno)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # x87 extended precision gives different pixels; SSE2 is the 32-bit baseline.

@@ -11,6 +11,7 @@ ChromaRotator::~ChromaRotator() { ReleaseRotationCache(); }
 
 ChromaRotator::ChromaRotator(ChromaRotator&& other) noexcept
     : setting_(other.setting_),
+      turn_(other.turn_),
       level_(other.level_),
       kernels_(other.kernels_),
       memory_(other.memory_),
@@ -20,12 +21,20 @@ ChromaRotator& ChromaRotator::operator=(ChromaRotator&& other) noexcept {
   if (this != &other) {
     ReleaseRotationCache();
     setting_ = other.setting_;
+    turn_ = other.turn_;
     level_ = other.level_;
     kernels_ = other.kernels_;
     memory_ = other.memory_;
     table_ = std::exchange(other.table_, nullptr);
   }
   return *this;
+}
+
+void ChromaRotator::SetSetting(const CorrectionSetting& setting) {
+  // The turn costs a few correctly rounded sines and cosines: made only when
+  // the angle changes.
+  if (setting.angle != setting_.angle || setting.tag != setting_.tag) turn_ = DirectTurnFor(setting.angle);
+  setting_ = setting;
 }
 
 void ChromaRotator::EnsureRotationCache() {
@@ -38,12 +47,12 @@ void ChromaRotator::ReleaseRotationCache() {
 }
 
 void ChromaRotator::RotateFrameChroma(const YcFrameView& view) {
-  RotateFrameRows(view, setting_, table_, kernels_);
+  RotateFrameRows(view, setting_, turn_, table_, kernels_);
 }
 
 void ChromaRotator::RotateClaimedRows(const YcFrameView& view, RowClaims& claims, int32_t rows_per_claim) const {
   for (RowClaims::Band band = claims.Claim(rows_per_claim); band.first < band.end;
        band = claims.Claim(rows_per_claim)) {
-    RotateFrameRows(RowsOf(view, band.first, band.end), setting_, table_, kernels_);
+    RotateFrameRows(RowsOf(view, band.first, band.end), setting_, turn_, table_, kernels_);
   }
 }

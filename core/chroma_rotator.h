@@ -24,7 +24,7 @@ class ChromaRotator {
   ChromaRotator& operator=(ChromaRotator&& other) noexcept;
 
   // The table is kept: its slots of other tags simply miss.
-  void SetSetting(const CorrectionSetting& setting) { setting_ = setting; }
+  void SetSetting(const CorrectionSetting& setting);
   const CorrectionSetting& setting() const { return setting_; }
   CpuLevel cpu_level() const { return level_; }
   const RotationKernels& kernels() const { return kernels_; }
@@ -50,6 +50,7 @@ class ChromaRotator {
 
  private:
   CorrectionSetting setting_{0, 0.0f};
+  DirectTurn turn_ = DirectTurnFor(0.0f);
   CpuLevel level_;
   RotationKernels kernels_;
   TableMemory memory_;

@@ -1,14 +1,12 @@
 #include "direct_step.h"
 
-#include "chroma_rotation.h"
-
 #if defined(QUENLOR_X86)
 #include "x86/rotate_pixels.h"
 #endif
 
-void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, float angle) {
+void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
   for (int32_t j = 0; j < n; ++j) {
-    const ChromaPair out = RotateChroma(pixels[j].cb, pixels[j].cr, angle);
+    const ChromaPair out = TurnChroma(pixels[j].cb, pixels[j].cr, turn);
     pixels[j].cb = out.cb;
     pixels[j].cr = out.cr;
   }

@@ -3,15 +3,30 @@
 #include <cstdint>
 
 #include "cpu_level.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
 // The direct step over a run of pixels, each given exactly what RotateChroma
-// gives it. The forms differ only in speed.
-using RotatePixelsFn = void (*)(PIXEL_YC* pixels, int32_t n, float angle);
+// gives it, through one setting's turn (direct_turn.h). The forms differ only
+// in speed.
+using RotatePixelsFn = void (*)(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);
 
-// The plain form: RotateChroma, one pixel after another.
-void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, float angle);
+// The plain form: TurnChroma, one pixel after another.
+void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);
 
 // The form of a level this CPU runs: the plain loop at kReference, SSE2 and
 // AVX2 kernels (core/x86/) above it.
 RotatePixelsFn DirectStepFor(CpuLevel level);
+
+// One setting's direct step at one CPU level: the turn is made once, here.
+class DirectStep {
+ public:
+  DirectStep(float angle, CpuLevel level) : turn_(DirectTurnFor(angle)), form_(DirectStepFor(level)) {}
+  void operator()(PIXEL_YC* pixels, int32_t n) const { form_(pixels, n, turn_); }
+  float angle() const { return turn_.angle; }
+  const DirectTurn& turn() const { return turn_; }
+
+ private:
+  DirectTurn turn_;
+  RotatePixelsFn form_;
+};

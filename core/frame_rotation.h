@@ -9,5 +9,6 @@
 // through the memo table when one is given, otherwise by the direct step
 // alone. Both give every pixel what RotateChroma gives it. ChromaRotator's
 // RotateFrameChroma is the face of this; hosts use that.
-void RotateFrameRows(const YcFrameView& view, const CorrectionSetting& setting, RotationCache* table,
-                     const RotationKernels& kernels);
+// The turn is the setting's angle's (DirectTurnFor(setting.angle)).
+void RotateFrameRows(const YcFrameView& view, const CorrectionSetting& setting, const DirectTurn& turn,
+                     RotationCache* table, const RotationKernels& kernels);

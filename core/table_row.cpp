@@ -25,8 +25,8 @@ uint32_t PairBits(const PIXEL_YC& pixel) {
 
 class MissBatch {
  public:
-  MissBatch(PIXEL_YC* row, int16_t tag, float angle, RotatePixelsFn direct)
-      : row_(row), tag_(tag), angle_(angle), direct_(direct) {}
+  MissBatch(PIXEL_YC* row, int16_t tag, const DirectTurn& turn, RotatePixelsFn direct)
+      : row_(row), tag_(tag), turn_(turn), direct_(direct) {}
 
   bool Full() const { return misses_ == kBatch || copies_ == kBatch; }
   bool Empty() const { return misses_ == 0 && copies_ == 0; }
@@ -48,7 +48,7 @@ class MissBatch {
   }
 
   void Flush() {
-    direct_(pairs_, misses_, angle_);
+    direct_(pairs_, misses_, turn_);
     for (int32_t k = 0; k < misses_; ++k) {
       PIXEL_YC& pixel = row_[column_[k]];
       pixel.cb = pairs_[k].cb;
@@ -66,7 +66,7 @@ class MissBatch {
  private:
   PIXEL_YC* row_;
   int16_t tag_;
-  float angle_;
+  const DirectTurn& turn_;
   RotatePixelsFn direct_;
   int32_t misses_ = 0;
   int32_t copies_ = 0;
@@ -93,11 +93,11 @@ void AskForSlot(const PIXEL_YC& pixel, const CacheEntry* slots) {
 
 }  // namespace
 
-void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, float angle,
+void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, const DirectTurn& turn,
                            const RotationKernels& kernels) {
   CacheEntry* const slots = cache.slots;
   const RotateRunOfHitsFn rotate_run_of_hits = kernels.table_hits;
-  MissBatch batch(row, tag, angle, kernels.direct_step);
+  MissBatch batch(row, tag, turn, kernels.direct_step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
   // on a slot read anywhere in 96 MiB: the slots kSlotReadAhead pixels on are
   // asked for at every pixel taken one at a time. Runs of hits ask for

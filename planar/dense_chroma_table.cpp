@@ -15,8 +15,7 @@ constexpr uint32_t kRun = 256;
 DenseChromaTable::DenseChromaTable(int bits, const TableMemory& memory)
     : bits_(bits), block_(memory, (std::size_t{1} << (2 * bits)) * (bits == 8 ? sizeof(uint16_t) : sizeof(uint32_t))) {}
 
-void DenseChromaTable::Fill(const ChromaMapping& mapping, const CorrectionSetting& setting, RotatePixelsFn direct_step,
-                            SliceRunner& threads) {
+void DenseChromaTable::Fill(const ChromaMapping& mapping, const DirectStep& direct_step, SliceRunner& threads) {
   if (!block_) return;
   const int bits = bits_;
   const uint32_t side = 1u << bits;
@@ -30,7 +29,7 @@ void DenseChromaTable::Fill(const ChromaMapping& mapping, const CorrectionSettin
       for (uint32_t cr0 = 0; cr0 < side; cr0 += kRun) {
         const uint32_t n = std::min(kRun, side - cr0);
         for (uint32_t k = 0; k < n; ++k) run[k] = PIXEL_YC{0, yc_cb, mapping.ToYc(static_cast<uint16_t>(cr0 + k))};
-        direct_step(run, static_cast<int32_t>(n), setting.angle);
+        direct_step(run, static_cast<int32_t>(n));
         const uint32_t at = Index(cb, cr0, bits);
         for (uint32_t k = 0; k < n; ++k) {
           const uint16_t out_cb = mapping.FromYc(run[k].cb), out_cr = mapping.FromYc(run[k].cr);

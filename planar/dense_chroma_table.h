@@ -22,8 +22,7 @@ class DenseChromaTable {
   // Empty (see present()) when the memory cannot be had.
   DenseChromaTable(int bits, const TableMemory& memory);
   // Computes every entry; the work takes no memory.
-  void Fill(const ChromaMapping& mapping, const CorrectionSetting& setting, RotatePixelsFn direct_step,
-            SliceRunner& threads);
+  void Fill(const ChromaMapping& mapping, const DirectStep& direct_step, SliceRunner& threads);
 
   bool present() const { return static_cast<bool>(block_); }
   bool filled() const { return filled_; }

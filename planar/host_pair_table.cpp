@@ -20,8 +20,8 @@ void Prefetch(const uint32_t* entries, uint32_t index) {
 
 }  // namespace
 
-HostPairTable::HostPairTable(float angle, RotatePixelsFn direct_step, const TableMemory& memory)
-    : angle_(angle), direct_step_(direct_step), block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
+HostPairTable::HostPairTable(const DirectStep& direct_step, const TableMemory& memory)
+    : direct_step_(direct_step), block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
 
 std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
   std::size_t filled = 0;
@@ -58,7 +58,7 @@ std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
       ++missed;
     }
     if (missed == 0) continue;
-    direct_step_(misses, static_cast<int32_t>(missed), angle_);
+    direct_step_(misses, static_cast<int32_t>(missed));
     for (uint32_t m = 0; m < missed; ++m) {
       PIXEL_YC& pixel = run[missed_at[m]];
       pixel.cb = misses[m].cb;

@@ -22,7 +22,7 @@ class HostPairTable {
 
   // Empty (see present()) when the memory cannot be had. The memory must come
   // zero-filled; only the pages that entries are written to are ever touched.
-  HostPairTable(float angle, RotatePixelsFn direct_step, const TableMemory& memory);
+  HostPairTable(const DirectStep& direct_step, const TableMemory& memory);
 
   bool present() const { return static_cast<bool>(block_); }
 
@@ -38,7 +38,6 @@ class HostPairTable {
   static constexpr std::size_t kMostEntriesWorthKeeping = std::size_t{1} << 20;
 
  private:
-  float angle_;
-  RotatePixelsFn direct_step_;
+  DirectStep direct_step_;
   TableBlock block_;
 };

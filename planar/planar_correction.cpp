@@ -77,12 +77,12 @@ void SetSample(uint8_t* plane, std::size_t k, uint16_t value) {
 
 PlanarCorrection::PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table,
                                    const TableMemory& memory)
-    : bits_(bits), setting_(setting), direct_step_(DirectStepFor(level)), mapping_(bits) {
+    : bits_(bits), setting_(setting), direct_step_(setting.angle, level), mapping_(bits) {
   if (!use_table) return;
   if (bits <= DenseChromaTable::kMaxBits) {
     dense_.emplace(bits, memory);
   } else {
-    host_.emplace(setting.angle, direct_step_, memory);
+    host_.emplace(direct_step_, memory);
   }
 }
 
@@ -106,7 +106,7 @@ PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* 
     if (table != nullptr) {
       tally.filled += table->RotatePairs(run, count);
     } else {
-      direct_step_(run, static_cast<int32_t>(count), setting_.angle);
+      direct_step_(run, static_cast<int32_t>(count));
     }
     for (std::size_t k = 0; k < count; ++k) {
       SetSample<kWide>(run_cb, k, mapping_.FromYc(run[k].cb));
@@ -133,7 +133,7 @@ void DropTableWhenTooFull(std::optional<HostPairTable>& table, std::size_t& fill
 }  // namespace
 
 uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t samples, SliceRunner& threads) {
-  if (dense_ && dense_->present() && !dense_->filled()) dense_->Fill(mapping_, setting_, direct_step_, threads);
+  if (dense_ && dense_->present() && !dense_->filled()) dense_->Fill(mapping_, direct_step_, threads);
   const int slices = SlicesFor(samples, threads);
   SliceTally tally[kMaxSlices] = {};
   const std::size_t bytes = bits_ > 8 ? 2 : 1;
@@ -164,8 +164,8 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
 
 HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
                                          const TableMemory& memory)
-    : angle_(setting.angle), direct_step_(DirectStepFor(level)) {
-  if (use_table) host_.emplace(angle_, direct_step_, memory);
+    : direct_step_(setting.angle, level) {
+  if (use_table) host_.emplace(direct_step_, memory);
 }
 
 void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads) {
@@ -179,7 +179,7 @@ void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRu
       return;
     }
     for (std::size_t start = begin; start < end; start += kRun) {
-      direct_step_(pixels + start, static_cast<int32_t>(std::min(kRun, end - start)), angle_);
+      direct_step_(pixels + start, static_cast<int32_t>(std::min(kRun, end - start)));
     }
   });
   if (host_) {

@@ -52,7 +52,7 @@ class PlanarCorrection {
 
   int bits_;
   CorrectionSetting setting_;
-  RotatePixelsFn direct_step_;
+  DirectStep direct_step_;
   ChromaMapping mapping_;
   std::optional<DenseChromaTable> dense_;
   std::optional<HostPairTable> host_;
@@ -74,8 +74,7 @@ class HostPixelCorrection {
   bool has_table() const { return host_ && host_->present(); }
 
  private:
-  float angle_;
-  RotatePixelsFn direct_step_;
+  DirectStep direct_step_;
   std::optional<HostPairTable> host_;
   std::size_t host_filled_ = 0;
 };

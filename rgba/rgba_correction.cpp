@@ -56,7 +56,7 @@ struct RgbaCorrection::Scratch {
 };
 
 RgbaCorrection::RgbaCorrection(CpuLevel level, std::shared_ptr<ColourMemo> memo)
-    : level_(level), direct_step_(DirectStepFor(level)), rows_(RgbaRowFormFor(level)), memo_(std::move(memo)) {}
+    : level_(level), direct_step_(0.0f, level), rows_(RgbaRowFormFor(level)), memo_(std::move(memo)) {}
 
 bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width, int64_t height) const {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
@@ -87,7 +87,7 @@ void RgbaCorrection::CorrectRun(const uint8_t* in, uint8_t* out, int64_t total, 
     uint8_t* chunk_out = out + 4 * done;
     if (slots == nullptr || chunks_to_compute > 0) {
       chunks_to_compute -= chunks_to_compute > 0;
-      CorrectPixels(chunk_in, chunk_out, n, setting, scratch.yc);
+      CorrectPixels(chunk_in, chunk_out, n, scratch.yc);
       continue;
     }
     if (setting_met_before || n <= kTryPixels) {
@@ -98,7 +98,7 @@ void RgbaCorrection::CorrectRun(const uint8_t* in, uint8_t* out, int64_t total, 
     if (2 * seen.filled < kTryPixels && 4 * seen.page_changes > 3 * kTryPixels) {
       computed_run = std::min(computed_run == 0 ? 1 : 2 * computed_run, kMostChunksComputed);
       chunks_to_compute = computed_run;
-      CorrectPixels(chunk_in + 4 * kTryPixels, chunk_out + 4 * kTryPixels, n - kTryPixels, setting, scratch.yc);
+      CorrectPixels(chunk_in + 4 * kTryPixels, chunk_out + 4 * kTryPixels, n - kTryPixels, scratch.yc);
     } else {
       computed_run = 0;
       CorrectThroughMemo(chunk_in + 4 * kTryPixels, chunk_out + 4 * kTryPixels, n - kTryPixels, setting, slots,
@@ -108,10 +108,9 @@ void RgbaCorrection::CorrectRun(const uint8_t* in, uint8_t* out, int64_t total, 
 }
 
 // The whole path on n pixels: to YC, the direct step, back.
-void RgbaCorrection::CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
-                                   PIXEL_YC* yc) const {
+void RgbaCorrection::CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, PIXEL_YC* yc) const {
   rows_.to_yc(in, yc, n);
-  direct_step_(yc, n, setting.angle);
+  direct_step_(yc, n);
   rows_.to_rgba(yc, in, out, n);
 }
 
@@ -148,7 +147,7 @@ RgbaCorrection::MemoSeen RgbaCorrection::CorrectThroughMemo(const uint8_t* in, u
   const MemoSeen seen{n - empty, page_changes};
   if (m == 0) return seen;
   auto* colour_bytes = reinterpret_cast<uint8_t*>(s.colours);
-  CorrectPixels(colour_bytes, colour_bytes, m, setting, s.yc);
+  CorrectPixels(colour_bytes, colour_bytes, m, s.yc);
   for (int32_t k = 0; k < q; ++k) {
     const uint32_t done = s.colours[s.owners[k]] & kColourMask;
     // A miss's place in the input still holds its colour and alpha, also in

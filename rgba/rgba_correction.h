@@ -27,7 +27,10 @@ class RgbaCorrection {
   // A frame side beyond this is refused (its bytes would pass 32 bits a row).
   static constexpr int64_t kMaxSide = INT32_MAX / 4;
 
-  void SetTag(int16_t tag) { setting_ = CorrectionSettingOfTag(tag); }
+  void SetTag(int16_t tag) {
+    setting_ = CorrectionSettingOfTag(tag);
+    direct_step_ = DirectStep(setting_.angle, level_);
+  }
   int16_t tag() const { return setting_.tag; }
   CpuLevel cpu_level() const { return level_; }
 
@@ -57,14 +60,13 @@ class RgbaCorrection {
     int32_t filled;
     int32_t page_changes;
   };
-  void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
-                     PIXEL_YC* yc) const;
+  void CorrectPixels(const uint8_t* in, uint8_t* out, int32_t n, PIXEL_YC* yc) const;
   MemoSeen CorrectThroughMemo(const uint8_t* in, uint8_t* out, int32_t n, const CorrectionSetting& setting,
                           uint64_t* slots, Scratch& scratch) const;
 
   CorrectionSetting setting_{0, 0.0f};
   CpuLevel level_;
-  RotatePixelsFn direct_step_;
+  DirectStep direct_step_;  // under setting_'s angle
   const RgbaRowForm& rows_;
   std::shared_ptr<ColourMemo> memo_;
 };

@@ -18,6 +18,8 @@ for jpg in "$(dirname "$photo")"/*.jpg; do
     -vf "$(bash scripts/fetch-photo.sh --filter)" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$data/$name.rgb"
 done
+# Other benchmark scripts take the frames alone.
+[ "${1:-}" = "--data-only" ] && exit 0
 
 bash scripts/build.sh bench
 bash scripts/build.sh bench-win32

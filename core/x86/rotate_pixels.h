@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
-// Each gives exactly RotateChroma for every pixel; see rotation_kernel.inc.
-void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, float angle);
-void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, float angle);
+// Each gives exactly what TurnChroma gives every pixel; see turn_kernel.inc.
+void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);
+void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);

@@ -1,4 +1,5 @@
-// The direct step, sixteen pixels at a time (four AVX2 registers of four);
+// The direct step on eight pixels at a time in single precision, what it
+// leaves eight at a time in double precision (two AVX2 registers of four);
 // compiled with -mavx2 and only called where the CPU has AVX2.
 
 #include "x86/rotate_pixels.h"
@@ -8,15 +9,18 @@
 #include <cstdint>
 
 #include "chroma_rotation.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
 // Everything below is private to this file and this instruction set.
 namespace {
 #include "x86/simd_avx2.inc"
 #include "x86/simd_unrolled.inc"
-#include "x86/rotation_kernel.inc"
+#include "x86/turn_kernel.inc"
+#include "x86/simd_avx2_float.inc"
+#include "x86/turn_float_kernel.inc"
 }  // namespace
 
-void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, float angle) {
-  RotationKernel<Unrolled<Avx2, 4>>::RotatePixels(pixels, n, angle);
+void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
+  TurnFloatKernel<Avx2Float, TurnKernel<Unrolled<Avx2, 2>>>::TurnPixels(pixels, n, turn);
 }

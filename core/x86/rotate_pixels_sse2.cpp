@@ -1,4 +1,5 @@
-// The direct step, eight pixels at a time (four SSE2 registers of two): the
+// The direct step on four pixels at a time in single precision, what it leaves
+// eight at a time in double precision (four SSE2 registers of two): the
 // baseline of both x86 builds.
 
 #include "x86/rotate_pixels.h"
@@ -8,15 +9,18 @@
 #include <cstdint>
 
 #include "chroma_rotation.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
 // Everything below is private to this file and this instruction set.
 namespace {
 #include "x86/simd_sse2.inc"
 #include "x86/simd_unrolled.inc"
-#include "x86/rotation_kernel.inc"
+#include "x86/turn_kernel.inc"
+#include "x86/simd_sse2_float.inc"
+#include "x86/turn_float_kernel.inc"
 }  // namespace
 
-void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, float angle) {
-  RotationKernel<Unrolled<Sse2, 4>>::RotatePixels(pixels, n, angle);
+void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
+  TurnFloatKernel<Sse2Float, TurnKernel<Unrolled<Sse2, 4>>>::TurnPixels(pixels, n, turn);
 }

@@ -37,7 +37,7 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
   for (CpuLevel level : CpuLevels()) {
     DenseChromaTable table(c.bits, PlatformSparseMemory());
     ASSERT_TRUE(table.present());
-    table.Fill(mapping, setting, DirectStepFor(level), threads);
+    table.Fill(mapping, DirectStep(setting.angle, level), threads);
     std::size_t wrong = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k) {
       const bool ok = c.bits == 8 ? table.narrow_entries()[k] == PackNarrowPair(WidePairCb(want[k]), WidePairCr(want[k]))

@@ -109,7 +109,7 @@ TEST(RgbaYcTest, EveryBackwardRowEqualsTheDefinitionOnEveryColourTurned) {
   for (int16_t tag : {0, 125, -1999, 2000}) {
     std::vector<PIXEL_YC> yc = plain;
     // The fastest kernel gives exactly RotateChroma (the core's tests prove it).
-    if (tag != 0) DirectStepFor(FastestCpuLevel())(yc.data(), kColours, static_cast<float>(tag * 0.1));
+    if (tag != 0) DirectStep(static_cast<float>(tag * 0.1), FastestCpuLevel())(yc.data(), kColours);
     std::vector<Rgb> want(kColours);
     for (int32_t c = 0; c < kColours; ++c) want[c] = RgbOfYc(yc[c]);
     for (const RgbaRowForm& form : RgbaRowForms()) {
