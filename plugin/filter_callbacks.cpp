@@ -24,11 +24,9 @@ ChromaRotator& Rotator() {
 }
 
 // A frame this big is split into bands over the host's worker threads; a
-// smaller one costs less on the calling thread than waking them. Without the
-// table every pixel is computed, and splitting pays far sooner
+// smaller one costs less on the calling thread than waking them
 // (docs/performance.md).
 constexpr int64_t kThreadsFromPixels = 1536 * 1024;
-constexpr int64_t kThreadsFromPixelsComputed = 512 * 512;
 
 // One frame's work for the host's threads: each claims rows until none are
 // left. Made before the host is asked, so that the threads only rotate.
@@ -61,8 +59,7 @@ BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip) {
   rotator.EnsureRotationCache();
   const YcFrameView view{fpip->ycp_edit, fpip->w, fpip->h, fpip->max_w};
   const auto exec_multi_thread_func = HostThreads(fp);
-  const int64_t worth = rotator.rotation_cache() != nullptr ? kThreadsFromPixels : kThreadsFromPixelsComputed;
-  if (exec_multi_thread_func == nullptr || view.h < 2 || int64_t{view.w} * view.h < worth) {
+  if (exec_multi_thread_func == nullptr || view.h < 2 || int64_t{view.w} * view.h < kThreadsFromPixels) {
     rotator.RotateFrameChroma(view);
     return TRUE;
   }

@@ -10,8 +10,8 @@ int g_thread_calls = 0;
 namespace {
 
 // The editor's worker threads live as long as it does and wait for work:
-// made once for a count and kept, so that a request costs what waking them
-// costs, not what starting threads costs.
+// made once and kept, so that a request costs what waking them costs, not
+// what starting threads costs.
 struct Worker {
   HANDLE thread = nullptr;
   HANDLE go = nullptr;    // auto-reset: one request
@@ -58,10 +58,13 @@ void EndWorkers() {
   g_workers.clear();
 }
 
+// At least num - 1 workers; a request for fewer wakes the first of them, so
+// that changing the count starts or ends no thread while frames are timed.
 void MakeWorkers(int num) {
-  if (static_cast<int>(g_workers.size()) == num - 1) return;
+  const std::size_t had = g_workers.size();
+  if (num - 1 <= static_cast<int>(had)) return;
   EndWorkers();
-  g_workers.resize(num > 1 ? num - 1 : 0);
+  g_workers.resize(static_cast<std::size_t>(num - 1));
   for (std::size_t k = 0; k < g_workers.size(); ++k) {
     Worker& w = g_workers[k];
     w.id = static_cast<int>(k) + 1;
@@ -78,9 +81,9 @@ BOOL __cdecl ExecMultiThreadFunc(MULTI_THREAD_FUNC func, void* param1, void* par
   const int n = g_host_threads;
   MakeWorkers(n);
   g_request = Request{func, n, param1, param2};
-  for (Worker& w : g_workers) SetEvent(w.go);
+  for (int id = 1; id < n; ++id) SetEvent(g_workers[id - 1].go);
   func(0, n, param1, param2);
-  for (Worker& w : g_workers) WaitForSingleObject(w.done, INFINITE);
+  for (int id = 1; id < n; ++id) WaitForSingleObject(g_workers[id - 1].done, INFINITE);
   g_thread_calls += n;
   return TRUE;
 }

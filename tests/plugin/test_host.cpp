@@ -343,10 +343,8 @@ BigFrame MakeBigFrame(const char* shape, int w, int h, int stride, uint64_t seed
   return frame;
 }
 
-// The module splits a frame of at least this many pixels and two rows, and
-// while it has no table one of at least kSplitComputedFromPixels.
+// The module splits a frame of at least this many pixels and two rows.
 constexpr long long kSplitFromPixels = 1536 * 1024;
-constexpr long long kSplitComputedFromPixels = 512 * 512;
 
 FILTER_PROC_INFO InfoOf(std::vector<PIXEL_YC>& pixels, const BigFrame& frame) {
   FILTER_PROC_INFO info{};
@@ -374,8 +372,8 @@ bool AsComputed(const BigFrame& frame, const std::vector<PIXEL_YC>& out, float a
 // shape, through the host's threads at each count: a new setting (every
 // thread fills slots, meeting the same pairs), the same again (from the
 // table), and another; each gives the bytes the frame gets without the
-// service, which equal the direct computation. Then a smaller frame split
-// while no table can be had.
+// service, which equal the direct computation; and while no table can be
+// had.
 void CheckHostThreads(FILTER* fp) {
   checks.Section("the host's worker threads");
   std::vector<BigFrame> frames;
@@ -429,20 +427,20 @@ void CheckHostThreads(FILTER* fp) {
     }
   }
   SwitchActive(fp, FALSE);
-  const BigFrame small = MakeBigFrame("641 x 409, stride 700", 641, 409, 700, 9, true);
-  static_assert(641 * 409 >= kSplitComputedFromPixels && 641 * 409 < kSplitFromPixels);
+  // Without the table (no memory for it), split as well.
+  const BigFrame& big = frames[0];
   for (const HostThreadsCase& threads : {kHostThreads[3], kHostThreads[5]}) {
     UseHostThreads(threads);
-    std::vector<PIXEL_YC> pixels = small.pixels;
-    FILTER_PROC_INFO info = InfoOf(pixels, small);
+    std::vector<PIXEL_YC> pixels = big.pixels;
+    FILTER_PROC_INFO info = InfoOf(pixels, big);
     g_service_calls = 0;
     {
       AddressSpaceHog hog(kTableBytes);
       fp->func_proc(fp, &info);
     }
-    const std::string what = std::string(small.shape) + " without a table, " + threads.name;
+    const std::string what = std::string(big.shape) + " without a table, " + threads.name;
     checks.Check(g_service_calls == 1, what + ": split");
-    checks.Check(AsComputed(small, pixels, AngleOf(-179, -7)), what + ": every 7th pixel as computed directly");
+    checks.Check(AsComputed(big, pixels, AngleOf(-179, -7)), what + ": every 7th pixel as computed directly");
     SwitchActive(fp, FALSE);
   }
   UseHostThreads(kHostThreads[0]);
