@@ -16,12 +16,13 @@ def read(path):
             parts = line.split()
             if not parts:
                 continue
+            # Frame names may hold spaces ("worst case").
             if parts[0] == "floor":
-                key = parts[1]
-                floors[key] = min(floors.get(key, 1e30), float(parts[2]))
+                key = " ".join(parts[1:-1])
+                floors[key] = min(floors.get(key, 1e30), float(parts[-1]))
             elif parts[0] == "direct":
-                key = (parts[1], parts[2], int(parts[3]))
-                best[key] = min(best.get(key, 1e30), float(parts[4]))
+                key = (parts[1], " ".join(parts[2:-2]), int(parts[-2]))
+                best[key] = min(best.get(key, 1e30), float(parts[-1]))
     return best, floors
 
 

@@ -31,11 +31,12 @@ class HostPairTable {
   // entries it filled.
   std::size_t RotatePairs(PIXEL_YC* pixels, std::size_t n);
 
-  // Past this many filled entries (4 MiB of them) the table no longer lives
-  // in the caches: a lookup then waits for memory longer than the direct step
-  // takes (noise of every sample value fills all 16.8 million), and the host
-  // does better without it.
-  static constexpr std::size_t kMostEntriesWorthKeeping = std::size_t{1} << 20;
+  // Past this many filled entries (256 KiB of them) the table no longer lives
+  // in the core's own cache, and a lookup waits longer than the direct step
+  // (a turn of the pair, about 2 ns) takes: a 16-bit photograph ran 1.24 s
+  // for 30 frames with room for 2^20 entries, 0.81 s with 2^16, 0.94 s
+  // without a table; one of 1,571 pairs keeps its table.
+  static constexpr std::size_t kMostEntriesWorthKeeping = std::size_t{1} << 16;
 
  private:
   DirectStep direct_step_;

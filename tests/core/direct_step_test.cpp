@@ -10,6 +10,7 @@
 #include "chroma_rotation.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "grid_reference.h"
 #include "rotation_kernels.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_P(FullGridKernelTest, EveryKernelGivesRotateChromaForEveryInRangePair) {
       grid.push_back(PIXEL_YC{static_cast<int16_t>(cb ^ cr), static_cast<int16_t>(cb), static_cast<int16_t>(cr)});
     }
   }
-  const std::vector<ChromaPair> want = Reference(grid, angle);
+  const std::vector<ChromaPair> want = GridReference(angle);
   for (CpuLevel level : CpuLevels()) EXPECT_EQ(Mismatches(level, grid, angle, want), 0) << CpuLevelName(level);
 }
 

@@ -9,6 +9,7 @@
 #include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "every_cpu_level.h"
+#include "grid_reference.h"
 #include "platform/table_memory.h"
 
 namespace {
@@ -301,17 +302,10 @@ TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
 
   constexpr int32_t kRowsPerBlock = 256;
   std::vector<PIXEL_YC> block(static_cast<size_t>(kRowsPerBlock) * kCacheSide);
-  std::vector<ChromaPair> direct(block.size());
+  const std::vector<ChromaPair> grid = GridReference(angle);
   int64_t mismatches = 0;
   for (int32_t cb0 = -kCacheBias; cb0 < kCacheBias; cb0 += kRowsPerBlock) {
-    for (int32_t i = 0; i < kRowsPerBlock; ++i) {
-      for (int32_t j = 0; j < kCacheSide; ++j) {
-        const size_t k = static_cast<size_t>(i) * kCacheSide + j;
-        const auto cb = static_cast<int16_t>(cb0 + i);
-        const auto cr = static_cast<int16_t>(j - kCacheBias);
-        direct[k] = RotateChroma(cb, cr, angle);
-      }
-    }
+    const ChromaPair* direct = grid.data() + static_cast<size_t>(cb0 + kCacheBias) * kCacheSide;
     for (int pass = 0; pass < 2; ++pass) {
       for (int32_t i = 0; i < kRowsPerBlock; ++i) {
         for (int32_t j = 0; j < kCacheSide; ++j) {

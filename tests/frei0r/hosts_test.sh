@@ -120,10 +120,13 @@ PROFILE
     # nothing. Only such an empty render is tried again, a few times, each
     # bounded in time (one takes well under a second); any bytes written,
     # right or wrong, are judged as they are.
-    render() {
+    # render [ARGS]: the photograph's three frames with ARGS; render_source
+    # SOURCE [ARGS]: SOURCE (a project) in its place.
+    render() { render_source "$work/photo.png" out=2 "$@"; }
+    render_source() {
       local try status
       for try in 1 2 3 4 5; do
-        timeout 20 melt -silent -profile "$work/profile" "$work/photo.png" out=2 "$@" \
+        timeout 20 melt -silent -profile "$work/profile" "$@" \
           -consumer "avformat:$work/melt.rgba" f=rawvideo pix_fmt=rgba >"$work/melt.log" 2>&1 </dev/null
         status=$?
         [ -s "$work/melt.rgba" ] && break
@@ -145,6 +148,44 @@ PROFILE
     picture 333 201
     render -filter frei0r.quenlor angle=$angle
     equals "odd-sized photograph" $w $h "$work/given.rgba" "$work/melt.rgba"
+    mv "$work/melt.rgba" "$work/direct.rgba"
+    # Projects (Shotcut's, Kdenlive's) save the parameter by its index, "0",
+    # and keyframes as a list of frame=value.
+    project() {  # VALUE: the photograph's three frames with the filter saved as "0"=VALUE
+      cat >"$work/project.mlt" <<PROJECT
+<?xml version="1.0" encoding="utf-8"?>
+<mlt LC_NUMERIC="C">
+  <producer id="photo" in="0" out="2">
+    <property name="resource">$work/photo.png</property>
+    <filter id="quenlor">
+      <property name="mlt_service">frei0r.quenlor</property>
+      <property name="0">$1</property>
+    </filter>
+  </producer>
+</mlt>
+PROJECT
+      render_source "$work/project.mlt"
+    }
+    if project $angle; then
+      if cmp -s "$work/direct.rgba" "$work/melt.rgba"; then
+        echo "ok: a project holding the filter as \"0\"=$angle renders the bytes of the filter attached directly"
+      else
+        fail "a project holding the filter as \"0\"=$angle differs from the filter attached directly"
+      fi
+    fi
+    # One frame at each keyframe: 12.5, 40.0 and -80.0 degrees.
+    if project "0=$angle;1=0.6;2=0.3"; then
+      frame=$((w * h * 4))
+      for k in 0 1 2; do
+        tail -c +$((k * frame + 1)) "$work/given.rgba" | head -c $frame >"$work/given-$k.rgba"
+        tail -c +$((k * frame + 1)) "$work/melt.rgba" | head -c $frame >"$work/keyed-$k.rgba"
+      done
+      for frame_tag in 0:125 1:400 2:-800; do
+        k=${frame_tag%%:*} tag=${frame_tag#*:}
+        equals "keyframe $k of a project (tag $tag)" $w $h "$work/given-$k.rgba" "$work/keyed-$k.rgba"
+      done
+      tag=125
+    fi
     # MLT's slice threads: one instance per slice height, updated on every
     # slice of a frame at once. The same bytes as one thread, for every count.
     picture 1920 1080
