@@ -49,7 +49,11 @@ extern "C" {
 uint32_t RequiredVersion() { return kHostVersionBeta24; }
 
 // Older hosts do not ask, so the gate is repeated here.
-bool InitializePlugin(uint32_t host_version) { return host_version >= kHostVersionBeta24; }
+bool InitializePlugin(uint32_t host_version) {
+  if (host_version < kHostVersionBeta24) return false;
+  AllowCorrection();
+  return true;
+}
 
 void UninitializePlugin() { ReleaseCorrection(); }
 

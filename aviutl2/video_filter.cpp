@@ -21,7 +21,11 @@ namespace {
 // the module runs none of this code.
 SRWLOCK g_lock = SRWLOCK_INIT;
 std::optional<RgbaCorrection> g_correction;
-// Threads of the module's own for big frames, started by the first of them.
+// From UninitializePlugin to the next InitializePlugin: a call then (one that
+// overlapped UninitializePlugin, or came after it) keeps nothing.
+bool g_released = false;
+// Threads of the module's own for big frames, started by the first of them;
+// never while released, so that none outlives UninitializePlugin.
 constinit WorkerPool g_pool;
 
 // A frame's copy is kept for the next call: a fresh block of 8 MiB costs a
@@ -55,6 +59,7 @@ FrameBlock TakeFrame(std::size_t bytes) {
 void GiveBackFrame(FrameBlock frame) {
   if (frame.bytes > kKeptFrameBytes) return;
   Exclusive lock;
+  if (g_released) return;
   if (!g_spare_frame.data || g_spare_frame.bytes < frame.bytes) g_spare_frame = std::move(frame);
 }
 
@@ -62,7 +67,14 @@ void GiveBackFrame(FrameBlock frame) {
 // can be had for it.
 bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height) {
   Exclusive lock;
-  if (!g_correction) g_correction.emplace(FastestCpuLevel());
+  if (g_released) {
+    RgbaCorrection without_memo(FastestCpuLevel(), nullptr);
+    without_memo.SetTag(tag);
+    return without_memo.CorrectFrame(frame, frame, width, height);
+  }
+  // One made while no memory could be had for the memo is made again, so
+  // that the memo is asked for again at each frame.
+  if (!g_correction || !g_correction->has_memo()) g_correction.emplace(FastestCpuLevel());
   g_correction->SetTag(tag);
   return CorrectInBands(*g_correction, g_pool, frame, width, height);
 }
@@ -96,8 +108,14 @@ bool ProcessVideo(FILTER_PROC_VIDEO* video) {
   return true;
 }
 
+void AllowCorrection() {
+  Exclusive lock;
+  g_released = false;
+}
+
 void ReleaseCorrection() {
   Exclusive lock;
+  g_released = true;
   g_pool.Stop();
   g_correction.reset();
   g_spare_frame = FrameBlock{};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli_error.h"
+#include "platform/output_target.h"
 
 FrameWriter::FrameWriter(const NamedStream& out, int queued)
     : out_(out), queued_(queued < 1 ? 1 : static_cast<std::size_t>(queued)) {
@@ -61,6 +62,7 @@ int FrameWriter::WriteOne(const Job& job) const {
   const bool written = std::fwrite(job.header->data(), 1, job.header->size(), out_.file) == job.header->size() &&
                        (job.bytes == 0 || std::fwrite(job.pixels, 1, job.bytes, out_.file) == job.bytes) &&
                        std::fflush(out_.file) == 0;
+  if (written && out_.write_back) StartWriteBack(out_.file);
   return written ? 0 : (errno != 0 ? errno : EIO);
 }
 

@@ -7,4 +7,7 @@
 struct NamedStream {
   std::FILE* file;
   std::string name;
+  // A file flushed to the disk at the end: the disk is asked to take each
+  // frame as it is written, so that the final flush finds little left.
+  bool write_back = false;
 };

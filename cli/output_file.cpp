@@ -29,7 +29,10 @@ std::string TemporaryName(const std::string& target, std::mt19937& random) {
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   stream_.name = ShownPath(path, "output");
   InstallInterruptCleanup();
-  if (path == "-") return;
+  if (path == "-") {
+    if (!StandardOutputIsOpen()) throw DataError("cannot write " + stream_.name + ": " + std::strerror(EBADF));
+    return;
+  }
   descriptor_ = DescriptorNamedBy(path);
   if (descriptor_.owner != DescriptorName::Owner::kThisProcess) return;
   caller_descriptor_ = DuplicateDescriptor(descriptor_.number);
@@ -99,6 +102,7 @@ void OutputFile::Open(const NamedStream& input) {
       throw DataError("cannot create " + stream_.name + ": " + Reason());
     }
     temporary_ = name;
+    stream_.write_back = true;
     RemoveOnInterrupt(temporary_.c_str(), stream_.file);
   }
   if (stream_.file == nullptr) throw DataError("cannot create " + stream_.name + ": no free temporary name");

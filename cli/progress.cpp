@@ -39,7 +39,8 @@ void Progress::Draw(uint64_t frames, uint64_t bytes_done) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   const double fps = seconds > 0 ? frames / seconds : 0.0;
   std::fprintf(terminal_, "\r%llu frames, %.1f fps", static_cast<unsigned long long>(frames), fps);
-  if (total_bytes_ > 0 && bytes_done > 0) {
+  // An input that grows during the run has no known end: no percent then.
+  if (total_bytes_ > 0 && bytes_done > 0 && bytes_done <= total_bytes_) {
     const double done = static_cast<double>(bytes_done) / static_cast<double>(total_bytes_);
     const double left = done > 0 ? seconds * (1.0 - done) / done : 0.0;
     const long long left_s = static_cast<long long>(left + 0.5);

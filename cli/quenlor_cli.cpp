@@ -14,6 +14,7 @@
 #include "options.h"
 #include "platform/worker_thread.h"
 #include "output_file.h"
+#include "platform/output_target.h"
 #include "progress.h"
 #include "readout_utf8.h"
 #include "slice_workers.h"
@@ -26,7 +27,7 @@
 namespace {
 
 uint64_t InputBytes(const std::string& path) {
-  if (path == "-") return 0;
+  if (path == "-") return StandardInputBytesLeft();
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return 0;
   const auto size = std::filesystem::file_size(path, error);

@@ -12,6 +12,7 @@
 
 #include "cli_error.h"
 #include "frame_writer.h"
+#include "platform/output_target.h"
 #include "planar_correction.h"
 #include "progress.h"
 #include "slice_workers.h"
@@ -31,6 +32,7 @@ void Write(const NamedStream& out, const void* data, std::size_t bytes, const st
 // Each frame leaves as it is done, so that a failed write names its frame.
 void Flush(const NamedStream& out, const std::string& where) {
   if (std::fflush(out.file) != 0) throw DataError("cannot write " + out.name + " at " + where + ": " + std::strerror(errno));
+  if (out.write_back) StartWriteBack(out.file);
 }
 
 // Reads exactly `bytes`; false at a clean end before the first byte.

@@ -63,9 +63,12 @@ std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
       PIXEL_YC& pixel = run[missed_at[m]];
       pixel.cb = misses[m].cb;
       pixel.cr = misses[m].cr;
-      if (missed_entry[m] != kOutside) {
-        std::atomic_ref<uint32_t>(entries[missed_entry[m]])
-            .store(PackHostPair(pixel.cb, pixel.cr), std::memory_order_relaxed);
+      // Threads that met the same new pair at once all computed it: only
+      // the one whose word fills the entry counts it.
+      uint32_t empty = kHostPairEmpty;
+      if (missed_entry[m] != kOutside &&
+          std::atomic_ref<uint32_t>(entries[missed_entry[m]])
+              .compare_exchange_strong(empty, PackHostPair(pixel.cb, pixel.cr), std::memory_order_relaxed)) {
         ++filled;
       }
     }

@@ -12,7 +12,7 @@
 // 16-bit streams and the host's own pixels go through, since the samples of
 // any depth map onto these host values. It starts empty and is filled by the
 // threads as they meet pairs, without a lock: each entry is one word, written
-// whole, and whichever thread computes a pair writes the same word, so a
+// whole, and whichever thread computes a pair has the same word for it, so a
 // reader sees the pair's result or an empty entry, never a mixture. Pairs
 // outside the range take the direct step each time.
 class HostPairTable {
@@ -28,7 +28,8 @@ class HostPairTable {
 
   // Rotates the pairs (cb, cr) of n pixels in place, y untouched; several
   // threads may call this at once on different pixels. Returns how many
-  // entries it filled.
+  // entries it filled: an entry filled by several threads at once counts
+  // once, for one of them.
   std::size_t RotatePairs(PIXEL_YC* pixels, std::size_t n);
 
   // Past this many filled entries (256 KiB of them) the table no longer lives

@@ -26,6 +26,12 @@ int SlicesFor(std::size_t n, const SliceRunner& threads) {
   return static_cast<int>(std::clamp<std::size_t>(n / kMinSliceSamples, 1, kMaxSlices));
 }
 
+// Where slice `slice` of `slices` starts: the product in 64 bits, since a
+// frame of 2^24 pairs times 256 slices passes a 32-bit size_t.
+std::size_t SliceStart(std::size_t n, int slice, int slices) {
+  return static_cast<std::size_t>(uint64_t{n} * static_cast<uint64_t>(slice) / static_cast<uint64_t>(slices));
+}
+
 // One lookup per pair, in place. 8-bit samples cannot exceed their maximum.
 void LookUpNarrow(const uint16_t* table, uint8_t* __restrict cb, uint8_t* __restrict cr, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) {
@@ -139,7 +145,7 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
   const std::size_t bytes = bits_ > 8 ? 2 : 1;
   const bool dense = dense_ && dense_->present();
   threads.Run(slices, [&](int slice, int count) {
-    const std::size_t begin = samples * slice / count, end = samples * (slice + 1) / count;
+    const std::size_t begin = SliceStart(samples, slice, count), end = SliceStart(samples, slice + 1, count);
     uint8_t* const slice_cb = cb + begin * bytes;
     uint8_t* const slice_cr = cr + begin * bytes;
     if (dense && bits_ == 8) {
@@ -173,7 +179,7 @@ void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRu
   const int slices = SlicesFor(n, threads);
   std::size_t filled[kMaxSlices] = {};
   threads.Run(slices, [&](int slice, int count) {
-    const std::size_t begin = n * slice / count, end = n * (slice + 1) / count;
+    const std::size_t begin = SliceStart(n, slice, count), end = SliceStart(n, slice + 1, count);
     if (table != nullptr) {
       filled[slice] = table->RotatePairs(pixels + begin, end - begin);
       return;

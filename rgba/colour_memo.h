@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "platform/table_memory.h"
 
@@ -68,7 +67,6 @@ class ColourMemo {
   static constexpr std::size_t kBytes = std::size_t{kSlots} * sizeof(uint64_t);
 
   TableMemory memory_;
-  std::mutex making_;
   std::atomic<uint64_t*> slots_{nullptr};
   std::atomic<uint8_t> used_[1 << 16] = {};  // by the tag's 16 bits
 };

@@ -33,6 +33,7 @@ class RgbaCorrection {
   }
   int16_t tag() const { return setting_.tag; }
   CpuLevel cpu_level() const { return level_; }
+  bool has_memo() const { return memo_ != nullptr; }
 
   // Corrects height rows of width pixels, contiguous, top row first; in and
   // out may be the same frame. False, with nothing written, when a side is

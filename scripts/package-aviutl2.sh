@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the ExEdit2 plug-in in the host's own package form and prints its
 # path: Quenlor-X.Y.Z-aviutl2.au2pkg.zip with package.ini and package.txt at
-# the root, Plugin/Quenlor.auf2 and Language/English.Quenlor.aul2. The texts
+# the root, Plugin/Quenlor.auf2 (stripped) and Language/English.Quenlor.aul2. The texts
 # go out as Windows text (CRLF lines; UTF-8 without BOM). The same DLL and
 # commit give the same zip bytes: fixed order, modes and dates (the commit's
 # time, in UTC).
@@ -10,7 +10,7 @@ set -euo pipefail
 default_dll=build/win64/aviutl2/Quenlor.auf2
 source "$(dirname "$0")/package-common.sh"
 mkdir "$staging/Plugin" "$staging/Language"
-cp "$dll" "$staging/Plugin/Quenlor.auf2"
+strip_dll "$dll" "$staging/Plugin/Quenlor.auf2"
 crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1"; }
 crlf aviutl2/English.Quenlor.aul2 >"$staging/Language/English.Quenlor.aul2"
 crlf aviutl2/package.ini >"$staging/package.ini"

@@ -13,3 +13,12 @@ version=$(sed -n 's/^project(Quenlor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
+
+# What ships carries no debugging information or symbols (two thirds of the
+# bytes); the tests run the build's own. strip would write the time of packing
+# into the PE header: 0 instead, as the link leaves it.
+strip_dll() {  # SOURCE DEST
+  local strip=i686-w64-mingw32-strip
+  [[ $1 == *.auf2 ]] && strip=x86_64-w64-mingw32-strip
+  SOURCE_DATE_EPOCH=0 "$strip" --strip-all -o "$2" "$1"
+}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Packs the built plug-in for users: Quenlor-X.Y.Z.zip with Quenlor.auf,
+# Packs the built plug-in for users: Quenlor-X.Y.Z.zip with Quenlor.auf (stripped),
 # readme.txt and LICENSE, and prints its path. The same DLL and commit give
 # the same zip bytes: fixed order, modes and dates (the commit's time, in UTC).
 #   package.sh [DLL [OUTPUT_FOLDER]]      (default build/win32/plugin/Quenlor.auf, dist)
 set -euo pipefail
 default_dll=build/win32/plugin/Quenlor.auf
 source "$(dirname "$0")/package-common.sh"
-cp "$dll" plugin/readme.txt LICENSE "$staging/"
+strip_dll "$dll" "$staging/Quenlor.auf"
+cp plugin/readme.txt LICENSE "$staging/"
 chmod 644 "$staging"/*
 TZ=UTC touch -d "@$epoch" "$staging"/*
 zip=$dist/Quenlor-$version.zip

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +38,14 @@ void CloseDescriptor(int descriptor);
 // The descriptor under a stream.
 int DescriptorOf(std::FILE* stream);
 
+// What is left to read of standard input when it is a file (`- < file`):
+// its size past the current offset; 0 when that is not known.
+uint64_t StandardInputBytesLeft();
+
+// Whether the process was given a standard output: where it was closed, the
+// number is free, and the first file opened would take it.
+bool StandardOutputIsOpen();
+
 // Whether two open descriptors are the same file (its device and inode), one
 // whose writing would change what the other reads: a regular file, a block
 // device, a pipe. A terminal, a socket or a character device is not counted.
@@ -54,6 +63,10 @@ bool KeepModeAndOwner(std::FILE* file, const std::string& replaced);
 
 // The file's bytes on the disk before it is renamed over the target.
 bool SyncToDisk(std::FILE* file);
+
+// Asks the system to start writing what the file holds so far to the disk,
+// without waiting for it: a hint, whose failure SyncToDisk reports if it matters.
+void StartWriteBack(std::FILE* file);
 
 // Streams are binary: no newline translation on the way in or out.
 void SetBinary(std::FILE* stream);

@@ -94,6 +94,17 @@ long ProcessOfDescriptorFolder(const std::string& folder) {
   return process;
 }
 
+// This process as /proc numbers it: in a PID namespace that sees its
+// parent's /proc, that is the parent's number for it, not getpid().
+long ProcessInProc() {
+  char self[32];
+  const ssize_t n = readlink("/proc/self", self, sizeof self - 1);
+  if (n <= 0) return static_cast<long>(getpid());
+  self[n] = '\0';
+  const int process = DescriptorNumber(self);
+  return process > 0 ? process : static_cast<long>(getpid());
+}
+
 // The descriptor a path names by itself, without following a link of its own.
 DescriptorName DescriptorEntry(const std::string& path) {
   DescriptorName name;
@@ -112,7 +123,7 @@ DescriptorName DescriptorEntry(const std::string& path) {
   if (folder == "/dev/fd") return own(number);  // where /dev/fd is a file system of its own, not a link into /proc
   const long process = ProcessOfDescriptorFolder(folder);
   if (process == 0) return name;
-  if (process == static_cast<long>(getpid())) return own(number);
+  if (process == ProcessInProc()) return own(number);
   name.owner = DescriptorName::Owner::kOtherProcess;
   name.number = number;
   return name;
@@ -165,9 +176,21 @@ void CloseDescriptor(int descriptor) { close(descriptor); }
 
 int DescriptorOf(std::FILE* stream) { return fileno(stream); }
 
+bool StandardOutputIsOpen() { return fcntl(STDOUT_FILENO, F_GETFL) != -1; }
+
+uint64_t StandardInputBytesLeft() {
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  return at >= 0 && at < st.st_size ? static_cast<uint64_t>(st.st_size - at) : 0;
+}
+
 bool SameFile(int a, int b) {
   struct stat sa, sb;
-  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  // Two nodes of one block device are the same bytes.
+  if (S_ISBLK(sa.st_mode) && S_ISBLK(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+  if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;
   // A terminal's or a socket's two directions are separate streams (socat and
   // inetd hand one socket over as both), and a device such as /dev/null holds
   // nothing to overwrite: only what stores bytes, or carries them back, counts.
@@ -200,6 +223,15 @@ bool KeepModeAndOwner(std::FILE* file, const std::string& replaced) {
 }
 
 bool SyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
+void StartWriteBack(std::FILE* file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // The whole file: pages already on their way are left as they are.
+  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;  // elsewhere the final flush does it all
+#endif
+}
 
 void SetBinary(std::FILE*) {}
 

@@ -46,6 +46,17 @@ void CloseDescriptor(int descriptor) { _close(descriptor); }
 
 int DescriptorOf(std::FILE* stream) { return _fileno(stream); }
 
+// A process started without standard output has no descriptor there (-2).
+bool StandardOutputIsOpen() { return _fileno(stdout) >= 0; }
+
+uint64_t StandardInputBytesLeft() {
+  const int descriptor = _fileno(stdin);
+  struct _stati64 st;
+  if (descriptor < 0 || _fstati64(descriptor, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return 0;
+  const __int64 at = _lseeki64(descriptor, 0, SEEK_CUR);
+  return at >= 0 && at < st.st_size ? static_cast<uint64_t>(st.st_size - at) : 0;
+}
+
 // The volume and the file index are what Windows gives for "the same file"
 // (st_ino is always 0 there). Only files on a disk have them: two consoles
 // or pipes are never taken for one.
@@ -77,6 +88,10 @@ std::FILE* CreateExclusive(const std::string& path) {
 bool KeepModeAndOwner(std::FILE*, const std::string&) { return true; }  // a writable file has nothing more to keep
 
 bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
+
+// Windows writes dirty pages back on its own within a second or so, and has
+// no call that starts it without waiting.
+void StartWriteBack(std::FILE*) {}
 
 void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 

@@ -18,7 +18,14 @@ version=$(sed -n 's/^project(Quenlor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 listing=$(unzip -Z1 "$first" | tr '\n' ' ')
 [ "$listing" = "package.ini package.txt Plugin/ Plugin/Quenlor.auf2 Language/ Language/English.Quenlor.aul2 " ] ||
   fail "the zip holds '$listing'"
-unzip -p "$first" Plugin/Quenlor.auf2 | cmp - "$dll" || fail "the packed DLL is not the built one"
+# The built DLL without its debugging information and symbols, still what
+# the host looks for.
+mkdir "$work/packed" && unzip -p "$first" Plugin/Quenlor.auf2 >"$work/packed/Quenlor.auf2"
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/stripped" "$dll"
+cmp -s "$work/packed/Quenlor.auf2" "$work/stripped" || fail "the packed DLL is not the built one stripped"
+! x86_64-w64-mingw32-objdump -h "$work/packed/Quenlor.auf2" | grep -q '\.debug' || fail "the packed DLL has debugging information"
+[ -z "$(x86_64-w64-mingw32-nm "$work/packed/Quenlor.auf2" 2>/dev/null)" ] || fail "the packed DLL has symbols"
+bash "$root/scripts/check-dll.sh" "$work/packed/Quenlor.auf2" >/dev/null || fail "the packed DLL fails check-dll"
 mkdir "$work/x" && (cd "$work/x" && unzip -q "$first")
 for text in package.ini package.txt Language/English.Quenlor.aul2; do
   f=$work/x/$text

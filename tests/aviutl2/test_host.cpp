@@ -37,6 +37,7 @@
 #include "guarded_record.h"
 #include "host_checks.h"
 #include "host_filter2.h"
+#include "refused_heap.h"
 #include "colour_memo.h"
 #include "rgba_correction.h"
 #include "rgba_definition.h"
@@ -59,12 +60,8 @@ Fn Export(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-bool Load(const char* path, Module* m) {
-  m->handle = LoadLibraryA(path);
-  if (!m->handle) {
-    std::fprintf(stderr, "aviutl2_test_host: cannot load %s (error %lu)\n", path, GetLastError());
-    return false;
-  }
+bool FindExports(HMODULE handle, const char* path, Module* m) {
+  m->handle = handle;
   m->get_table = Export<GetFilterPluginTableFn>(m->handle, "GetFilterPluginTable");
   m->initialize = Export<InitializePluginFn>(m->handle, "InitializePlugin");
   m->uninitialize = Export<UninitializePluginFn>(m->handle, "UninitializePlugin");
@@ -75,6 +72,15 @@ bool Load(const char* path, Module* m) {
     return false;
   }
   return true;
+}
+
+bool Load(const char* path, Module* m) {
+  HMODULE handle = LoadLibraryA(path);
+  if (!handle) {
+    std::fprintf(stderr, "aviutl2_test_host: cannot load %s (error %lu)\n", path, GetLastError());
+    return false;
+  }
+  return FindExports(handle, path, m);
 }
 
 // The object's image as the host holds it, and what the plug-in did with it.
@@ -500,7 +506,98 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   }
 }
 
-int RunChecks(const Module& m) {
+// UninitializePlugin while a frame is inside get_image_data, and calls after
+// it: they are corrected, but nothing they make outlives them.
+void CheckCallsAfterUninitialize(const Module& m, FILTER_PLUGIN_TABLE* table) {
+  checks.Section("calls after UninitializePlugin");
+  const std::vector<uint8_t> input = RandomFrame(257, 129, 78);
+  const std::vector<uint8_t> want = DefinedFrame(input, 125);
+  HostCall call;
+  m.initialize(2010500);
+  HostObject warm(257, 129, input);
+  call.Run(table, warm, 12.5);
+  std::size_t released = 0;
+  HostObject overlapping(257, 129, input);
+  overlapping.inside_get = [&] {
+    m.uninitialize();
+    released = CommittedPrivateBytes();
+  };
+  call.Run(table, overlapping, 12.5);
+  long long kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(released);
+  checks.Check(overlapping.image == want, "a frame inside get_image_data during UninitializePlugin is corrected");
+  checks.Check(kept < (1ll << 20), "and keeps nothing (" + std::to_string(kept) + " bytes kept)");
+  HostObject after(257, 129, input);
+  call.Run(table, after, 12.5);
+  kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(released);
+  checks.Check(after.image == want, "a frame after UninitializePlugin is corrected");
+  checks.Check(kept < (1ll << 20), "and keeps nothing (" + std::to_string(kept) + " bytes kept)");
+}
+
+// The heap refuses the module's allocations from the k-th of its first frame
+// on: the frame is left as it was (or corrected), the host lives on, and once
+// memory is back the next frame is corrected and makes the memo.
+void CheckExhaustedHeap(const char* path) {
+  checks.Section("an exhausted heap");
+  constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
+  const int w = 257, h = 129;
+  const std::vector<uint8_t> input = RandomFrame(w, h, 91);
+  const std::vector<uint8_t> want = DefinedFrame(input, 125);
+  long first_frame_calls = 0;
+  // k = 0 refuses nothing and counts the first frame's allocations.
+  for (long k = 0; k <= first_frame_calls + 1; ++k) {
+    const RefusedHeapModule copy(path, "quenlor-heap-test.auf2");
+    Module m;
+    if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads")) return;
+    m.initialize(2010500);
+    FILTER_PLUGIN_TABLE* table = m.get_table();
+    const std::size_t before = CommittedPrivateBytes();
+    HostCall call;
+    HostObject refused(w, h, input);
+    RefusedHeapModule::RefuseFrom(k);
+    const bool result = call.Run(table, refused, 12.5);
+    if (k == 0) first_frame_calls = RefusedHeapModule::Calls();
+    RefusedHeapModule::RefuseFrom(0);
+    const std::string what = k == 0 ? std::string("nothing refused") : "refused from allocation " + std::to_string(k);
+    checks.Check(result && refused.set_calls <= 1 && (refused.image == input || refused.image == want),
+                 what + ": func_proc_video returns true, the frame as it was or corrected");
+    HostObject again(w, h, input);
+    call.Run(table, again, 12.5);
+    const long long made = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(before);
+    checks.Check(again.image == want && made >= kMemoBytes,
+                 what + ": with memory back the next frame is corrected and the memo made (" + std::to_string(made) +
+                     " bytes)");
+    m.uninitialize();
+  }
+  std::printf("   the first frame's allocations: %ld\n", first_frame_calls);
+}
+
+// Hosts unload plug-ins and load them again each time users rescan them: a
+// load, a frame and an unload give back all the module took.
+void CheckLoadCycles(const char* path) {
+  checks.Section("loading and unloading");
+  const std::vector<uint8_t> input = RandomFrame(64, 64, 93);
+  auto cycle = [&] {
+    const RefusedHeapModule copy(path, "quenlor-cycle-test.auf2");
+    Module m;
+    if (!copy.handle() || !FindExports(copy.handle(), path, &m)) return false;
+    m.initialize(2010500);
+    HostCall call;
+    HostObject o(64, 64, input);
+    call.Run(m.get_table(), o, 12.5);
+    m.uninitialize();
+    return true;
+  };
+  checks.Check(cycle(), "a copy of the module loads");  // the first one's system and heap structures stay
+  const std::size_t before = CommittedPrivateBytes();
+  constexpr int kCycles = 100;
+  for (int k = 0; k < kCycles; ++k) cycle();
+  const long long grown = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(before);
+  std::printf("   %d cycles: %lld KiB more committed\n", kCycles, grown / 1024);
+  checks.Check(grown < (1ll << 20), std::to_string(kCycles) + " cycles leave committed memory within 1 MiB (" +
+                                        std::to_string(grown) + " bytes more)");
+}
+
+int RunChecks(const Module& m, const char* path) {
   WatchGuardPages();
   CheckVersionGate(m);
   FILTER_PLUGIN_TABLE* table = m.get_table();
@@ -514,6 +611,9 @@ int RunChecks(const Module& m) {
   CheckFrames(table);
   CheckTwoThreads(table);
   CheckLifetime(m, table, before_first_frame, threads_before_first_frame);
+  CheckCallsAfterUninitialize(m, table);
+  CheckExhaustedHeap(path);
+  CheckLoadCycles(path);
   checks.Section("table after the calls");
   checks.Check(ModuleBytes(table) == owned, "no call changed the table, its strings or the item but its value");
   return checks.Finish();
@@ -763,7 +863,7 @@ int main(int argc, char** argv) {
   if (!Load(argv[plain ? 1 : 2], &m)) return 1;
   int status;
   if (plain) {
-    status = RunChecks(m);
+    status = RunChecks(m, argv[1]);
   } else if (mode == "--show") {
     status = Show(m);
   } else if (mode == "--correct") {

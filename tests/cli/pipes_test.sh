@@ -76,6 +76,19 @@ for output in /dev/stdout /dev/fd/1 /proc/self/fd/1 to-stdout; do
 done
 { "$@" --quiet "$work/big.y4m" to-fd-3; echo TAIL >&3; } 3>shared; status=$?
 check "a link to a descriptor the caller opened" "[ $status -eq 0 ] && cmp -s shared <(cat expected.y4m; echo TAIL)"
+# In a PID namespace that sees its parent's /proc, /proc/self is this
+# process by the parent's number, not by getpid().
+if unshare --pid --fork true 2>/dev/null; then
+  { unshare --pid --fork "$@" --quiet "$work/big.y4m" /proc/self/fd/1; echo TAIL; } >shared; status=$?
+  check "/proc/self/fd/1 in a PID namespace shares the caller's offset" \
+    "[ $status -eq 0 ] && cmp -s shared <(cat expected.y4m; echo TAIL)"
+else
+  echo "skipped: /proc/self in a PID namespace (unshare --pid is not allowed here)"
+fi
+# Without standard output its number is free: the input would take it.
+"$@" --quiet "$work/big.y4m" - >&- 2>closed.err; status=$?
+check "no standard output: refused with the reason" \
+  "[ $status -eq 1 ] && [ \"\$(cat closed.err)\" = \"quenlor: cannot write standard output: Bad file descriptor\" ]"
 
 # A descriptor the caller did not have open is refused before anything is
 # read or written: its number would be the command's own input.
@@ -110,6 +123,20 @@ for case in "${same_file_cases[@]}"; do
     "[ $status -eq 1 ] && [ \"\$(cat same.err)\" = \"quenlor: $message\" ]"
   check "$command_line: the input is left as it was" "cmp -s in.y4m '$work/big.y4m'"
 done
+# A second node of the input's block device is the same bytes.
+if [ "$(id -u)" -eq 0 ] && cp "$work/big.y4m" device.img && truncate -s 4M device.img &&
+   loop=$(losetup -f --show device.img 2>/dev/null); then
+  mknod second-node b $(stat -c '%Hr %Lr' "$loop")
+  "$@" --quiet --hue 12 "$loop" second-node 2>same.err; status=$?
+  losetup -d "$loop"
+  check "a second node of the input's block device: refused as the same file" \
+    "[ $status -eq 1 ] && [ \"\$(cat same.err)\" = \"quenlor: input '$loop' is the output 'second-node'\" ]"
+  check "a second node of the input's block device: the device is left as it was" \
+    "cmp -s device.img <(cat '$work/big.y4m'; head -c \$((4194304 - \$(stat -c %s '$work/big.y4m'))) /dev/zero)"
+  rm -f second-node device.img
+else
+  echo "skipped: a second node of a block device (needs root and a loop device)"
+fi
 cp "$work/big.y4m" in.y4m
 "$@" --quiet in.y4m in.y4m; status=$?
 check "the input replaced by its own name" "[ $status -eq 0 ] && cmp -s in.y4m expected.y4m && [ \"\$(ls -A | grep -c '^\\.quenlor-')\" = 0 ]"

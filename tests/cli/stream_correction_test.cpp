@@ -235,6 +235,63 @@ TEST_F(CliTest, RawYcDoesNotDependOnTheNumberOfThreads) {
   }
 }
 
+// Frames of 2^24 pairs and more are cut into the most slices, and where a
+// slice starts no longer fits 32 bits: every pair of the table's range, one
+// row per cb, with 8 pairs beyond the range at the end of each row.
+TEST_F(CliTest, FrameOfEveryPairGivesTheSameBytesOnAnyNumberOfThreads) {
+  const int32_t w = 4096 + 8, h = 4096;
+  {
+    std::vector<PIXEL_YC> frame(static_cast<size_t>(w) * h);
+    for (int32_t row = 0; row < h; ++row) {
+      PIXEL_YC* const pixels = frame.data() + static_cast<size_t>(row) * w;
+      const auto cb = static_cast<int16_t>(row - 2048);
+      for (int32_t k = 0; k < 4096; ++k) pixels[k] = PIXEL_YC{100, cb, static_cast<int16_t>(k - 2048)};
+      for (int32_t k = 0; k < 8; ++k) {
+        pixels[4096 + k] = PIXEL_YC{0, static_cast<int16_t>(3000 + 100 * k), static_cast<int16_t>(-3000 - cb)};
+      }
+    }
+    WriteFile("in.yc", PixelsBytes(frame));
+  }
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  const float angle = CorrectionSettingFromTracks(37, 4).angle;
+  std::string one_thread;
+  for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64"}) {
+    const Result run = Run({"--raw-yc", size, "--angle", "37.4", way, "--quiet", Path("in.yc"), Path("out.yc")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (one_thread.empty()) {
+      one_thread = ReadFile("out.yc");
+      ASSERT_EQ(one_thread.size(), static_cast<size_t>(w) * h * sizeof(PIXEL_YC));
+      // One pixel in 4099, both sides of the range, checked against the core.
+      const std::string in = ReadFile("in.yc");
+      for (size_t k = 0; k < static_cast<size_t>(w) * h; k += 4099) {
+        PIXEL_YC p, q;
+        std::memcpy(&p, in.data() + k * sizeof p, sizeof p);
+        std::memcpy(&q, one_thread.data() + k * sizeof q, sizeof q);
+        const ChromaPair r = RotateChroma(p.cb, p.cr, angle);
+        ASSERT_TRUE(q.y == p.y && q.cb == r.cb && q.cr == r.cr) << "pixel " << k;
+      }
+    } else {
+      EXPECT_TRUE(ReadFile("out.yc") == one_thread) << way;
+    }
+  }
+}
+
+// The same for a Y4M frame whose chroma planes pass 2^24 samples.
+TEST_F(CliTest, LargeY4mFrameGivesTheSameBytesOnAnyNumberOfThreads) {
+  const int w = 4096, h = 4097;
+  WriteFile("in.y4m", MakeY4m(Layout{"444", 8, 0, 0}, w, h, 1, 5));
+  std::string one_thread;
+  for (const std::string way : {"--threads=1", "--threads=7"}) {
+    const Result run = Run({"--angle", "-12.5", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (one_thread.empty()) {
+      one_thread = ReadFile("out.y4m");
+    } else {
+      EXPECT_TRUE(ReadFile("out.y4m") == one_thread) << way;
+    }
+  }
+}
+
 TEST_F(CliTest, PrintsTheReadoutOnceInUtf8) {
   WriteFile("in.yc", std::string(6, '\0'));
   const Result run = Run({"--raw-yc", "1x1", "--angle", "-17.7", Path("in.yc"), Path("out.yc")});

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "chroma_rotation.h"
 #include "correction_setting.h"
 #include "cpu_level.h"
+#include "direct_step.h"
+#include "host_pair_table.h"
 #include "test_slices.h"
 
 namespace {
@@ -151,6 +155,45 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Planes got = input;
   EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
+}
+
+TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
+  // What is counted decides when the table is given back. The threads start
+  // together on the same new pairs, so that they miss the same entries and
+  // fill them at once.
+  constexpr int kThreads = 4;
+  constexpr std::size_t kPairs = 65536;
+  const DirectStep step(CorrectionSettingFromTracks(-61, 3).angle, FastestCpuLevel());
+  std::vector<PIXEL_YC> input(kPairs), want(kPairs);
+  for (std::size_t k = 0; k < kPairs; ++k) {
+    input[k] = PIXEL_YC{static_cast<int16_t>(k), static_cast<int16_t>(static_cast<int>(k / 256) * 16 - 2048),
+                        static_cast<int16_t>(static_cast<int>(k % 256) * 16 - 2048)};
+    const ChromaPair r = RotateChroma(input[k].cb, input[k].cr, step.angle());
+    want[k] = PIXEL_YC{input[k].y, r.cb, r.cr};
+  }
+  for (int round = 0; round < 4; ++round) {
+    HostPairTable table(step, PlatformSparseMemory());
+    ASSERT_TRUE(table.present());
+    std::vector<std::vector<PIXEL_YC>> got(kThreads, input);
+    std::vector<std::size_t> filled(kThreads);
+    std::atomic<int> ready{0};
+    const auto fill = [&](int t) {
+      ++ready;
+      while (ready.load() < kThreads) {
+      }
+      filled[t] = table.RotatePairs(got[t].data(), kPairs);
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < kThreads; ++t) others.emplace_back(fill, t);
+    fill(0);
+    for (std::thread& t : others) t.join();
+    std::size_t counted = 0;
+    for (int t = 0; t < kThreads; ++t) {
+      counted += filled[t];
+      EXPECT_EQ(std::memcmp(got[t].data(), want.data(), kPairs * sizeof(PIXEL_YC)), 0) << "thread " << t;
+    }
+    EXPECT_EQ(counted, kPairs) << "round " << round;
+  }
 }
 
 TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads) {

@@ -28,6 +28,7 @@
 #include "host_filter.h"
 #include "host_threads.h"
 #include "known_rotations.h"
+#include "refused_heap.h"
 
 namespace {
 
@@ -548,7 +549,66 @@ void CheckExit(FILTER* fp) {
   checks.Equal(CommittedChange(before), -static_cast<long long>(kTableBytes), "the table is given back");
 }
 
-int RunChecks(GetFilterTableFn get_table, HMODULE module) {
+// The heap refuses a fresh module's allocations from the k-th on, from its
+// start-up to its shut-down: every callback returns, and frames come out
+// right (the table is not the heap's).
+void CheckExhaustedHeap(const char* path) {
+  checks.Section("an exhausted heap");
+  std::vector<ChromaPair> pairs, want;
+  for (int k = 0; k < 64; ++k) {
+    pairs.push_back(ChromaPair{static_cast<int16_t>(k * 61 - 2000), static_cast<int16_t>(1900 - k * 59)});
+    want.push_back(RotateChroma(pairs.back().cb, pairs.back().cr, AngleOf(12, 5)));
+  }
+  long calls = 0;
+  // k = 0 refuses nothing and counts the allocations.
+  for (long k = 0; k <= calls + 1; ++k) {
+    const RefusedHeapModule copy(path, "quenlor-heap-test.auf");
+    auto get_table = copy.handle() ? reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(
+                                         GetProcAddress(copy.handle(), "GetFilterTable")))
+                                   : nullptr;
+    if (!checks.Check(get_table != nullptr, "a fresh copy of the module loads")) return;
+    FILTER* fp = get_table();
+    HWND settings = CreateSettingsWindow();
+    FillHostFields(fp, settings, copy.handle());
+    SetTracks(12, 5);
+    RefusedHeapModule::RefuseFrom(k);
+    bool all_true = fp->func_init(fp) == TRUE && fp->func_update(fp, 0) == TRUE;
+    HostFrame computed(pairs), from_table(pairs);
+    all_true = all_true && fp->func_proc(fp, &computed.info) == TRUE;
+    SwitchActive(fp, TRUE);
+    all_true = all_true && fp->func_proc(fp, &from_table.info) == TRUE;
+    SwitchActive(fp, FALSE);
+    all_true = all_true && fp->func_exit(fp) == TRUE;
+    if (k == 0) calls = RefusedHeapModule::Calls();
+    RefusedHeapModule::RefuseFrom(0);
+    const std::string what = k == 0 ? std::string("nothing refused") : "refused from allocation " + std::to_string(k);
+    checks.Check(all_true, what + ": every callback returns TRUE");
+    CheckFrame(computed, want, what + ": a frame before the table");
+    CheckFrame(from_table, want, what + ": a frame after it");
+    DestroyWindow(settings);
+  }
+  std::printf("   allocations from start-up to shut-down: %ld\n", calls);
+}
+
+// Editors unload plug-ins and load them again each time users rescan them:
+// a load and an unload give back all the module took.
+void CheckLoadCycles(const char* path) {
+  checks.Section("loading and unloading");
+  auto cycle = [&] {
+    const RefusedHeapModule copy(path, "quenlor-cycle-test.auf");
+    return copy.handle() != nullptr && GetProcAddress(copy.handle(), "GetFilterTable") != nullptr;
+  };
+  checks.Check(cycle(), "a copy of the module loads");  // the first one's system and heap structures stay
+  const std::size_t before = CommittedPrivateBytes();
+  constexpr int kCycles = 100;
+  for (int k = 0; k < kCycles; ++k) cycle();
+  const long long grown = CommittedChange(before);
+  std::printf("   %d cycles: %lld KiB more committed\n", kCycles, grown / 1024);
+  checks.Check(grown < (1ll << 20), std::to_string(kCycles) + " cycles leave committed memory within 1 MiB (" +
+                                        std::to_string(grown) + " bytes more)");
+}
+
+int RunChecks(GetFilterTableFn get_table, HMODULE module, const char* path) {
   FILTER_DLL* table = get_table();
   checks.Check(table != nullptr && get_table() == table, "GetFilterTable gives the same record on every call");
   if (!table) return checks.Finish();
@@ -567,6 +627,8 @@ int RunChecks(GetFilterTableFn get_table, HMODULE module) {
   CheckWithoutMemory(fp);
   CheckSwitchCycles(fp);
   CheckExit(fp);
+  CheckExhaustedHeap(path);
+  CheckLoadCycles(path);
 
   checks.Section("record after the callbacks");
   checks.Check(ModuleOwnedBytes(table) == owned, "no callback changed the module's values in the record");
@@ -646,7 +708,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "test_host: %s has no GetFilterTable\n", path);
     return 1;
   }
-  const int status = show ? Show(get_table, module) : RunChecks(get_table, module);
+  const int status = show ? Show(get_table, module) : RunChecks(get_table, module, path);
   FreeLibrary(module);
   return status;
 }
