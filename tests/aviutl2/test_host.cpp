@@ -531,6 +531,13 @@ void CheckCallsAfterUninitialize(const Module& m, FILTER_PLUGIN_TABLE* table) {
   kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(released);
   checks.Check(after.image == want, "a frame after UninitializePlugin is corrected");
   checks.Check(kept < (1ll << 20), "and keeps nothing (" + std::to_string(kept) + " bytes kept)");
+  // Nor may a big one start threads that nothing would join.
+  const int threads = ThreadCount();
+  const std::vector<uint8_t> big = RandomFrame(1024, 1024, 79, 3000);
+  HostObject big_after(1024, 1024, big);
+  call.Run(table, big_after, 12.5);
+  checks.Check(big_after.image == DefinedFrame(big, 125), "a 1024x1024 frame after UninitializePlugin is corrected");
+  checks.Check(ThreadCount() == threads, "and starts no thread");
 }
 
 // The heap refuses the module's allocations from the k-th of its first frame
