@@ -787,7 +787,7 @@ void UseProcessors(DWORD_PTR all, int count) {
   SetProcessAffinityMask(GetCurrentProcess(), mask);
 }
 
-int Compare(int w, int h, const char* frame_path, int reps, int count, char** specs) {
+int Compare(int w, int h, const char* frame_path, int reps, int count, char** module_args) {
   std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
   if (!ReadFile(frame_path, &input)) {
     std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
@@ -796,7 +796,7 @@ int Compare(int w, int h, const char* frame_path, int reps, int count, char** sp
   DWORD_PTR all = 0, system = 0;
   GetProcessAffinityMask(GetCurrentProcess(), &all, &system);
   struct Entry {
-    std::string spec;
+    std::string module_arg;
     Module module;
     FILTER_PLUGIN_TABLE* table;
     int processors;
@@ -813,10 +813,10 @@ int Compare(int w, int h, const char* frame_path, int reps, int count, char** sp
   };
   for (int k = 0; k < count; ++k) {
     Entry& e = entries[k];
-    e.spec = specs[k];
-    const std::size_t colon = e.spec.rfind(':');
-    if (colon == std::string::npos || !Load(e.spec.substr(0, colon).c_str(), &e.module)) return Usage();
-    e.processors = std::atoi(e.spec.c_str() + colon + 1);
+    e.module_arg = module_args[k];
+    const std::size_t colon = e.module_arg.rfind(':');
+    if (colon == std::string::npos || !Load(e.module_arg.substr(0, colon).c_str(), &e.module)) return Usage();
+    e.processors = std::atoi(e.module_arg.c_str() + colon + 1);
     e.module.initialize(2010500);
     e.table = e.module.get_table();
   }
@@ -832,7 +832,7 @@ int Compare(int w, int h, const char* frame_path, int reps, int count, char** sp
   }
   UseProcessors(all, 0);
   for (Entry& e : entries) {
-    std::printf("%s warm_ms %.3f new_setting_ms %.3f\n", e.spec.c_str(), e.warm * 1e3, e.new_setting * 1e3);
+    std::printf("%s warm_ms %.3f new_setting_ms %.3f\n", e.module_arg.c_str(), e.warm * 1e3, e.new_setting * 1e3);
     e.module.uninitialize();
   }
   return 0;
