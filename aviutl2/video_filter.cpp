@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "frame_bands.h"
 #include "plugin_table.h"
 #include "rgba_correction.h"
 #include "track_tag.h"
@@ -23,6 +24,9 @@ std::optional<RgbaCorrection> g_correction;
 // From UninitializePlugin to the next InitializePlugin: a call then (one that
 // overlapped UninitializePlugin, or came after it) keeps nothing.
 bool g_released = false;
+// Threads of the module's own for big frames, started by the first of them;
+// never while released, so that none outlives UninitializePlugin.
+constinit WorkerPool g_pool;
 
 // A frame's copy is kept for the next call: a fresh block of 8 MiB costs a
 // page fault every 4 KiB, about as much as both of the host's copies of a
@@ -72,7 +76,7 @@ bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height
   // that the memo is asked for again at each frame.
   if (!g_correction || !g_correction->has_memo()) g_correction.emplace(FastestCpuLevel());
   g_correction->SetTag(tag);
-  return g_correction->CorrectFrame(frame, frame, width, height);
+  return CorrectInBands(*g_correction, g_pool, frame, width, height);
 }
 
 }  // namespace
@@ -112,6 +116,7 @@ void AllowCorrection() {
 void ReleaseCorrection() {
   Exclusive lock;
   g_released = true;
+  g_pool.Stop();
   g_correction.reset();
   g_spare_frame = FrameBlock{};
 }

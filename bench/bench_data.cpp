@@ -25,7 +25,7 @@ int16_t ChromaToYc(double c8) { return static_cast<int16_t>(std::lround((c8 - 12
 
 template <class Convert>
 YcFrame FromRgb(const std::string& name, const std::vector<uint8_t>& rgb, Convert convert) {
-  YcFrame frame{name, std::vector<PIXEL_YC>(static_cast<size_t>(kBenchWidth) * kBenchHeight)};
+  YcFrame frame{name, std::vector<PIXEL_YC>(rgb.size() / 3)};
   for (size_t k = 0; k < frame.pixels.size(); ++k) frame.pixels[k] = convert(Bt601(&rgb[3 * k]));
   return frame;
 }
@@ -55,12 +55,12 @@ Yuv444p10Frame PhotoAs10Bit(const std::string& name, const std::vector<uint8_t>&
   return frame;
 }
 
-YcFrame EveryPixelADifferentPair() {
+YcFrame EveryPixelADifferentPair(std::size_t pixels) {
   std::vector<int32_t> pairs(4096 * 4096);
   std::iota(pairs.begin(), pairs.end(), 0);
   std::mt19937 random(1080);
   std::shuffle(pairs.begin(), pairs.end(), random);
-  YcFrame frame{"worst case", std::vector<PIXEL_YC>(static_cast<size_t>(kBenchWidth) * kBenchHeight)};
+  YcFrame frame{"worst case", std::vector<PIXEL_YC>(std::min(pixels, pairs.size()))};
   for (size_t k = 0; k < frame.pixels.size(); ++k) {
     frame.pixels[k] = PIXEL_YC{2048, static_cast<int16_t>(pairs[k] / 4096 - 2048),
                                static_cast<int16_t>(pairs[k] % 4096 - 2048)};

@@ -21,14 +21,14 @@ struct Yuv444p10Frame {
   std::vector<uint16_t> y, u, v;
 };
 
-// From a 1920x1080 rgb24 file: through 8-bit BT.601 video-range YCbCr, as an
+// From an rgb24 frame (1920x1080 unless said otherwise): through 8-bit BT.601 video-range YCbCr, as an
 // 8-bit source gives (16..235 to 0..4096, 16..240 to -2048..2048).
 YcFrame PhotoFrom8BitYcbcr(const std::string& name, const std::vector<uint8_t>& rgb);
 // The same photograph converted from RGB at full precision: many more pairs.
 YcFrame PhotoAtFullPrecision(const std::string& name, const std::vector<uint8_t>& rgb);
 Yuv444p10Frame PhotoAs10Bit(const std::string& name, const std::vector<uint8_t>& rgb);
 // Every pixel a different in-range pair, in random order.
-YcFrame EveryPixelADifferentPair();
+YcFrame EveryPixelADifferentPair(std::size_t pixels = std::size_t{kBenchWidth} * kBenchHeight);
 // The photograph with grain: cb and cr each moved by a fixed pattern of noise,
 // scaled until the frame holds about `pairs` distinct pairs, all in the table's
 // range. High-entropy footage (film grain, sensor noise, 10- and 12-bit

@@ -49,3 +49,10 @@ void ChromaRotator::ReleaseRotationCache() {
 void ChromaRotator::RotateFrameChroma(const YcFrameView& view) {
   RotateFrameRows(view, setting_, turn_, table_, kernels_);
 }
+
+void ChromaRotator::RotateClaimedRows(const YcFrameView& view, RowClaims& claims, int32_t rows_per_claim) const {
+  for (RowClaims::Band band = claims.Claim(rows_per_claim); band.first < band.end;
+       band = claims.Claim(rows_per_claim)) {
+    RotateFrameRows(RowsOf(view, band.first, band.end), setting_, turn_, table_, kernels_);
+  }
+}

@@ -5,12 +5,15 @@
 #include "platform/table_memory.h"
 #include "rotation_cache.h"
 #include "rotation_kernels.h"
+#include "row_claims.h"
 #include "yc_frame.h"
 
 // One instance of the correction: its setting, its own memo table and the CPU
 // level of the kernels it runs. Each host binding holds one per
 // instance of the filter; different rotators share nothing and may be used on
-// different threads at once. One rotator is used by one thread at a time.
+// different threads at once. One rotator is used by one thread at a time,
+// but for RotateClaimedRows, which several threads may run at once on one
+// frame.
 class ChromaRotator {
  public:
   explicit ChromaRotator(CpuLevel level = FastestCpuLevel(), TableMemory memory = PlatformTableMemory());
@@ -37,6 +40,13 @@ class ChromaRotator {
   // Rotates the frame in place, through the table while it is present; the
   // output is the same either way.
   void RotateFrameChroma(const YcFrameView& view);
+
+  // Rotates the rows it claims, rows_per_claim at a time, until none are
+  // left; the threads that share `claims` rotate the frame together, through
+  // the one table, with the same output as RotateFrameChroma. Calls nothing
+  // outside the core: a host's worker threads may run it. Nothing else of the
+  // rotator may change meanwhile.
+  void RotateClaimedRows(const YcFrameView& view, RowClaims& claims, int32_t rows_per_claim) const;
 
  private:
   CorrectionSetting setting_{0, 0.0f};

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
+#include "pixel_yc.h"
 #include "platform/table_memory.h"
 
 // One slot of the memo table: the tag it was filled under and the output pair.
@@ -28,6 +31,34 @@ static_assert(kCacheSide == 1 << 12, "CacheSlotIndex shifts by 12");
 // The slot of an input pair whose components lie in -2048..2047, as indexes
 // biased by kCacheBias: cb_index x 4096 + cr_index.
 inline uint32_t CacheSlotIndex(uint32_t cb_index, uint32_t cr_index) { return (cb_index << 12) + cr_index; }
+
+// Threads rotating bands of one frame meet in the slots, so every field is
+// read and written as a 16-bit atomic: a fill writes the pair, then the tag
+// with release; a reader that sees the tag with acquire sees that pair. All
+// fills of one frame are made under its one tag and give a pair the same
+// output, so a pair read after a matching tag is never a mix of two fills.
+// On x86 these are the plain moves; only their order is fixed.
+inline int16_t LoadSlotTag(const CacheEntry& slot) {
+  return std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.tag)).load(std::memory_order_acquire);
+}
+
+// The stored pair into the pixel; read only after LoadSlotTag matched. The
+// pixel, which no other thread touches, takes both in one store.
+inline void CopySlotPair(const CacheEntry& slot, PIXEL_YC& pixel) {
+  const int16_t pair[2] = {
+      std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed),
+      std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed)};
+  std::memcpy(&pixel.cb, pair, sizeof pair);
+}
+
+// Fills the slot: the pair first, the tag last.
+inline void FillSlot(CacheEntry& slot, int16_t cb, int16_t cr, int16_t tag) {
+  std::atomic_ref<int16_t>(slot.cb).store(cb, std::memory_order_relaxed);
+  std::atomic_ref<int16_t>(slot.cr).store(cr, std::memory_order_relaxed);
+  std::atomic_ref<int16_t>(slot.tag).store(tag, std::memory_order_release);
+}
+static_assert(std::atomic_ref<int16_t>::required_alignment <= alignof(CacheEntry));
+static_assert(std::atomic_ref<int16_t>::is_always_lock_free);
 
 // A table with every slot empty, or null when the memory cannot be had.
 RotationCache* MakeRotationCache(const TableMemory& memory);

@@ -32,9 +32,8 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
     if (!inside) break;
     for (int32_t k = 0; k < kHitGroup; ++k) {
       const CacheEntry& slot = slots[index[k]];
-      if (slot.tag != tag) return done + k;
-      pixels[done + k].cb = slot.cb;
-      pixels[done + k].cr = slot.cr;
+      if (LoadSlotTag(slot) != tag) return done + k;
+      CopySlotPair(slot, pixels[done + k]);
     }
   }
   return done;

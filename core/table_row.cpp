@@ -53,11 +53,7 @@ class MissBatch {
       PIXEL_YC& pixel = row_[column_[k]];
       pixel.cb = pairs_[k].cb;
       pixel.cr = pairs_[k].cr;
-      if (CacheEntry* slot = slot_[k]) {
-        slot->cb = pixel.cb;
-        slot->cr = pixel.cr;
-        slot->tag = tag_;
-      }
+      if (CacheEntry* slot = slot_[k]) FillSlot(*slot, pixel.cb, pixel.cr, tag_);
     }
     for (int32_t k = 0; k < copies_; ++k) {
       row_[copy_column_[k]].cb = row_[copy_source_[k]].cb;
@@ -126,9 +122,8 @@ void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16
       CacheEntry* slot = nullptr;
       if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
         slot = &slots[CacheSlotIndex(cb_index, cr_index)];
-        if (slot->tag == tag) {
-          // cb and cr lie side by side in both the slot and the pixel.
-          std::memcpy(&pixel.cb, &slot->cb, 2 * sizeof(int16_t));
+        if (LoadSlotTag(*slot) == tag) {
+          CopySlotPair(*slot, pixel);
           ++hits;
           continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pixel_yc.h"
@@ -11,3 +12,10 @@ struct YcFrameView {
   int32_t h;
   int32_t stride;
 };
+
+// Rows first..end-1 of the frame as a frame of their own.
+inline YcFrameView RowsOf(const YcFrameView& view, int32_t first, int32_t end) {
+  // Pointer-width index: row * stride must not overflow 32 bits.
+  return YcFrameView{view.pixels + static_cast<std::ptrdiff_t>(first) * view.stride, view.w, end - first,
+                     view.stride};
+}

@@ -1,11 +1,13 @@
 #include "filter_callbacks.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "angle_readout.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "readout_text.h"
+#include "row_claims.h"
 
 namespace {
 
@@ -21,6 +23,29 @@ ChromaRotator& Rotator() {
   return *g_rotator;
 }
 
+// A frame this big is split into bands over the host's worker threads; a
+// smaller one costs less on the calling thread than waking them
+// (docs/performance.md).
+constexpr int64_t kThreadsFromPixels = 1536 * 1024;
+
+// One frame's work for the host's threads: each claims rows until none are
+// left. Made before the host is asked, so that the threads only rotate.
+struct FrameWork {
+  const ChromaRotator* rotator;
+  YcFrameView view;
+  RowClaims claims;
+};
+
+void __cdecl RotateOnHostThread(int, int thread_num, void* param, void*) {
+  auto& work = *static_cast<FrameWork*>(param);
+  work.rotator->RotateClaimedRows(work.view, work.claims, RowsPerClaim(work.view.w, work.view.h, thread_num));
+}
+
+// The host's thread service, or null where it lends none.
+auto HostThreads(const FILTER* fp) -> decltype(EXFUNC::exec_multi_thread_func) {
+  return fp != nullptr && fp->exfunc != nullptr ? fp->exfunc->exec_multi_thread_func : nullptr;
+}
+
 // The setting comes from the first two track bars, as the host holds them.
 void ReadCorrectionSetting(const FILTER* fp) {
   Rotator().SetSetting(CorrectionSettingFromTracks(fp->track[0], fp->track[1]));
@@ -28,10 +53,21 @@ void ReadCorrectionSetting(const FILTER* fp) {
 
 }  // namespace
 
-BOOL __cdecl func_proc(FILTER*, FILTER_PROC_INFO* fpip) {
+BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip) {
+  ChromaRotator& rotator = Rotator();
   // Before looking at the frame: an empty frame still makes the table.
-  Rotator().EnsureRotationCache();
-  Rotator().RotateFrameChroma(YcFrameView{fpip->ycp_edit, fpip->w, fpip->h, fpip->max_w});
+  rotator.EnsureRotationCache();
+  const YcFrameView view{fpip->ycp_edit, fpip->w, fpip->h, fpip->max_w};
+  const auto exec_multi_thread_func = HostThreads(fp);
+  if (exec_multi_thread_func == nullptr || view.h < 2 || int64_t{view.w} * view.h < kThreadsFromPixels) {
+    rotator.RotateFrameChroma(view);
+    return TRUE;
+  }
+  FrameWork work{&rotator, view, RowClaims(view.h)};
+  exec_multi_thread_func(RotateOnHostThread, &work, nullptr);
+  // Rows no host thread claimed, as where the service ran fewer calls or
+  // none, whatever it returned, are rotated here; normally there are none.
+  rotator.RotateClaimedRows(view, work.claims, view.h);
   return TRUE;
 }
 

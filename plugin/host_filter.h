@@ -89,10 +89,19 @@ struct FILTER {
 };
 using FILTER_DLL = FILTER;
 
-// The host's service table; only the entry the module calls is named.
+// Run by the host once on each of its worker threads, thread_id from 0 to
+// thread_num - 1, all with the same two parameters.
+using MULTI_THREAD_FUNC = void(__cdecl*)(int thread_id, int thread_num, void* param1, void* param2);
+
+// The host's service table; only the entries the module calls are named.
 struct EXFUNC {
   void* entries_before_is_filter_active[25];
   BOOL(__cdecl* is_filter_active)(void* fp);
+  void* entries_before_exec_multi_thread_func[25];
+  // Returns once every call of func has returned; null in a host without
+  // worker threads to lend. Inside func no Win32 function and no other entry
+  // may be called: the host may hold its own locks meanwhile.
+  BOOL(__cdecl* exec_multi_thread_func)(MULTI_THREAD_FUNC func, void* param1, void* param2);
 };
 
 inline constexpr UINT WM_FILTER_CHANGE_ACTIVE = WM_USER + 109;
@@ -161,3 +170,4 @@ static_assert(offsetof(FILTER, reserve) == 132);
 static_assert(sizeof(FILTER) == 140);
 
 static_assert(offsetof(EXFUNC, is_filter_active) == 100);
+static_assert(offsetof(EXFUNC, exec_multi_thread_func) == 204);

@@ -63,10 +63,21 @@ bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width
   // Rows are contiguous, so the frame is one run of pixels: the width may
   // change from call to call and the memo does not care.
   const int64_t total = width * height;
-  const CorrectionSetting setting = setting_;
-  uint64_t* slots = memo_ && total >= kMemoFromPixels ? memo_->Slots() : nullptr;
+  CorrectRun(in, out, total, PlanFrame(total));
+  return true;
+}
+
+RgbaCorrection::FramePlan RgbaCorrection::PlanFrame(int64_t pixels) const {
+  uint64_t* slots = memo_ && pixels >= kMemoFromPixels ? memo_->Slots() : nullptr;
   // From a setting's second frame on, every miss fills its slot.
-  const bool setting_met_before = slots != nullptr && memo_->MarkUsed(setting.tag);
+  const bool setting_met_before = slots != nullptr && memo_->MarkUsed(setting_.tag);
+  return FramePlan{setting_, slots, setting_met_before};
+}
+
+void RgbaCorrection::CorrectRun(const uint8_t* in, uint8_t* out, int64_t total, const FramePlan& plan) const {
+  const CorrectionSetting& setting = plan.setting;
+  uint64_t* const slots = plan.slots;
+  const bool setting_met_before = plan.setting_met_before;
   Scratch scratch;  // on the stack, which every thread has
   int32_t computed_run = 0;  // chunks computed after the latest try that missed
   int32_t chunks_to_compute = 0;
@@ -94,7 +105,6 @@ bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width
                          scratch);
     }
   }
-  return true;
 }
 
 // The whole path on n pixels: to YC, the direct step, back.

@@ -40,6 +40,18 @@ class RgbaCorrection {
   // outside 1..kMaxSide.
   bool CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width, int64_t height) const;
 
+  // A frame corrected in runs of its pixels, on several threads at once if
+  // need be: one plan for the frame, then CorrectRun on each run. The bytes
+  // are those of CorrectFrame; the plan makes the frame's choices (the memo
+  // or not, the setting met before or not) once for all its runs.
+  struct FramePlan {
+    CorrectionSetting setting;
+    uint64_t* slots;  // null: every colour computed
+    bool setting_met_before;
+  };
+  FramePlan PlanFrame(int64_t pixels) const;
+  void CorrectRun(const uint8_t* in, uint8_t* out, int64_t pixels, const FramePlan& plan) const;
+
  private:
   struct Scratch;
   // What a run through the memo saw: how many of its slots were filled, under

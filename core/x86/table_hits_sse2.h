@@ -2,9 +2,7 @@
 
 #include <emmintrin.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "pixel_yc.h"
 #include "rotation_cache.h"
@@ -12,7 +10,7 @@
 
 // RotateRunOfHitsPlain (table_hits.h) with the slot offsets and the range test
 // of a group computed in registers with one branch; then each pixel costs a tag
-// compare, one 4-byte read and one 4-byte write.
+// compare and the pair's two reads and writes.
 static_assert(kHitGroup == 8, "two loads of 4 pairs make a group");
 
 namespace table_hits_detail {
@@ -58,13 +56,13 @@ inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheE
   for (; done + kHitGroup <= count; done += kHitGroup) {
     uint32_t offsets[kHitGroup];
     if (!SlotOffsetsOf8(pixels + done, offsets)) break;
+    // Unrolled, so that the offsets stay in registers: the slot accesses
+    // being atomic, the compiler no longer does it by itself.
+#pragma GCC unroll 8
     for (int32_t k = 0; k < kHitGroup; ++k) {
-      const char* slot = table + offsets[k];
-      int16_t slot_tag;
-      std::memcpy(&slot_tag, slot + offsetof(CacheEntry, tag), sizeof slot_tag);
-      if (slot_tag != tag) return done + k;
-      // cb and cr lie side by side in both the slot and the pixel.
-      std::memcpy(&pixels[done + k].cb, slot + offsetof(CacheEntry, cb), 2 * sizeof(int16_t));
+      const auto& slot = *reinterpret_cast<const CacheEntry*>(table + offsets[k]);
+      if (LoadSlotTag(slot) != tag) return done + k;
+      CopySlotPair(slot, pixels[done + k]);
     }
   }
   return done;

@@ -10,8 +10,12 @@
 //       one after another into OUT, each checked against the definition
 //   aviutl2_test_host --noise W H SEED OUT                 a frame of random colours and alpha
 //   aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]  the timings of scripts/bench.sh
+//   aviutl2_test_host --compare W H FRAME REPS MODULE:THREADS...
+//       warm and new-setting calls of several modules (each file loaded
+//       once), each started on THREADS processors: scripts/bench-threads.sh
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -311,7 +315,30 @@ struct FrameCase {
 const FrameCase kFrames[] = {
     {1, 1, 0},     {3, 5, 0},     {17, 1, 0},        {1, 17, 0},       {333, 201, 0},
     {641, 3, 0},   {1920, 1080, 4096}, {16384, 1, 0}, {1, 16384, 0},
+    // Big enough for the module's threads: odd sides, fewer rows than
+    // threads, one column, and one row (which is never split).
+    {2001, 1001, 5000}, {100003, 3, 7000}, {1, 300000, 5000}, {300000, 1, 5000},
 };
+
+// This process's threads, counted by the system.
+int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    count += entry.th32OwnerProcessID == GetCurrentProcessId();
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+int LogicalProcessors() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return static_cast<int>(info.dwNumberOfProcessors);
+}
 
 void CheckOneCall(HostCall& call, FILTER_PLUGIN_TABLE* table, const std::vector<uint8_t>& input, int w, int h,
                   const ValueCase& v, const std::string& what) {
@@ -369,7 +396,7 @@ void CheckTwoThreads(FILTER_PLUGIN_TABLE* table) {
   struct Round {
     int width, height, palette, rounds;
   };
-  for (const Round& shape : {Round{960, 540, 6000, 4}, Round{1, 1, 0, 100000}}) {
+  for (const Round& shape : {Round{960, 540, 6000, 4}, Round{3840, 2160, 9000, 2}, Round{1, 1, 0, 100000}}) {
     const int w = shape.width, h = shape.height;
     struct Side {
       ValueCase v;
@@ -424,8 +451,13 @@ long long Mib(long long bytes) { return bytes / (1 << 20); }
 
 // UninitializePlugin gives the memo back; a second InitializePlugin and its
 // first frame make it again; committed memory comes back to where it was.
-void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame) {
-  checks.Section("memory and a second start");
+void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame,
+                   int threads_before_first_frame) {
+  checks.Section("memory, threads and a second start");
+  const int pool = ThreadCount() - threads_before_first_frame;
+  checks.Check(pool >= (LogicalProcessors() > 1 ? 1 : 0) && pool <= LogicalProcessors() - 1,
+               "big frames started threads of the module's own, fewer than the " +
+                   std::to_string(LogicalProcessors()) + " logical processors (" + std::to_string(pool) + ")");
   constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
   const std::size_t with_memo = CommittedPrivateBytes();
   m.uninitialize();
@@ -440,6 +472,9 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
                                            std::to_string(released) + " bytes)");
   checks.Check(left < (8ll << 20), "and leaves committed memory within 8 MiB of where it was before the first frame (" +
                                        std::to_string(left) + " bytes more)");
+  checks.Check(ThreadCount() <= threads_before_first_frame,
+               "and joins the module's threads (" + std::to_string(ThreadCount() - threads_before_first_frame) +
+                   " left)");
 
   checks.Check(m.initialize(2010500), "a second InitializePlugin is true");
   checks.Check(m.get_table() == table, "GetFilterPluginTable gives the same table");
@@ -455,6 +490,20 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   m.uninitialize();
   const long long kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
   checks.Check(kept < (1ll << 20), "and UninitializePlugin gives it back again (" + std::to_string(kept) + " bytes kept)");
+
+  // A process held to one processor: the module starts no thread and the
+  // frame is the same.
+  DWORD_PTR process_mask = 0, system_mask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) &&
+      SetProcessAffinityMask(GetCurrentProcess(), process_mask & (~process_mask + 1))) {
+    m.initialize(2010500);
+    const int threads = ThreadCount();
+    const std::vector<uint8_t> big = RandomFrame(1024, 1024, 78, 3000);
+    CheckOneCall(call, table, big, 1024, 1024, {33.3, 333}, "1024x1024 on one processor");
+    checks.Check(ThreadCount() == threads, "on one processor no thread is started");
+    m.uninitialize();
+    SetProcessAffinityMask(GetCurrentProcess(), process_mask);
+  }
 }
 
 // UninitializePlugin while a frame is inside get_image_data, and calls after
@@ -482,6 +531,13 @@ void CheckCallsAfterUninitialize(const Module& m, FILTER_PLUGIN_TABLE* table) {
   kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(released);
   checks.Check(after.image == want, "a frame after UninitializePlugin is corrected");
   checks.Check(kept < (1ll << 20), "and keeps nothing (" + std::to_string(kept) + " bytes kept)");
+  // Nor may a big one start threads that nothing would join.
+  const int threads = ThreadCount();
+  const std::vector<uint8_t> big = RandomFrame(1024, 1024, 79, 3000);
+  HostObject big_after(1024, 1024, big);
+  call.Run(table, big_after, 12.5);
+  checks.Check(big_after.image == DefinedFrame(big, 125), "a 1024x1024 frame after UninitializePlugin is corrected");
+  checks.Check(ThreadCount() == threads, "and starts no thread");
 }
 
 // The heap refuses the module's allocations from the k-th of its first frame
@@ -557,10 +613,11 @@ int RunChecks(const Module& m, const char* path) {
   CheckTable(table);
   const std::vector<uint8_t> owned = ModuleBytes(table);
   const std::size_t before_first_frame = CommittedPrivateBytes();
+  const int threads_before_first_frame = ThreadCount();
   CheckEmptyObjects(table);
   CheckFrames(table);
   CheckTwoThreads(table);
-  CheckLifetime(m, table, before_first_frame);
+  CheckLifetime(m, table, before_first_frame, threads_before_first_frame);
   CheckCallsAfterUninitialize(m, table);
   CheckExhaustedHeap(path);
   CheckLoadCycles(path);
@@ -716,13 +773,79 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   return 0;
 }
 
+int Usage();
+
+// Holds the process to its first `count` processors; 0 gives back all of them.
+void UseProcessors(DWORD_PTR all, int count) {
+  DWORD_PTR mask = 0;
+  for (int bit = 0, taken = 0; bit < 64 && (count == 0 || taken < count); ++bit) {
+    if (all & (DWORD_PTR{1} << bit)) {
+      mask |= DWORD_PTR{1} << bit;
+      ++taken;
+    }
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), mask);
+}
+
+int Compare(int w, int h, const char* frame_path, int reps, int count, char** module_args) {
+  std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
+  if (!ReadFile(frame_path, &input)) {
+    std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
+    return 1;
+  }
+  DWORD_PTR all = 0, system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &all, &system);
+  struct Entry {
+    std::string module_arg;
+    Module module;
+    FILTER_PLUGIN_TABLE* table;
+    int processors;
+    double warm = 1e9, new_setting = 1e9;
+  };
+  std::vector<Entry> entries(count);
+  HostCall call;
+  HostObject o(w, h, input);
+  auto timed = [&](FILTER_PLUGIN_TABLE* t, double value) {
+    o.image = input;  // the same frame every time, outside the timing
+    const double start = Now();
+    call.Run(t, o, value);
+    return Now() - start;
+  };
+  for (int k = 0; k < count; ++k) {
+    Entry& e = entries[k];
+    e.module_arg = module_args[k];
+    const std::size_t colon = e.module_arg.rfind(':');
+    if (colon == std::string::npos || !Load(e.module_arg.substr(0, colon).c_str(), &e.module)) return Usage();
+    e.processors = std::atoi(e.module_arg.c_str() + colon + 1);
+    e.module.initialize(2010500);
+    e.table = e.module.get_table();
+  }
+  // Each module's calls on its processors only: its threads are started by
+  // its first big frame, as many as the process may use then.
+  for (int r = 0; r < reps; ++r) {
+    for (Entry& e : entries) {
+      UseProcessors(all, e.processors);
+      timed(e.table, 12.5);  // a setting met again is warm only if it was the last one
+      e.warm = std::min(e.warm, timed(e.table, 12.5));
+      e.new_setting = std::min(e.new_setting, timed(e.table, -100.0 + r * 0.7));
+    }
+  }
+  UseProcessors(all, 0);
+  for (Entry& e : entries) {
+    std::printf("%s warm_ms %.3f new_setting_ms %.3f\n", e.module_arg.c_str(), e.warm * 1e3, e.new_setting * 1e3);
+    e.module.uninitialize();
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: aviutl2_test_host Quenlor.auf2\n"
                "       aviutl2_test_host --show Quenlor.auf2\n"
                "       aviutl2_test_host --correct Quenlor.auf2 W H IN OUT VALUE...\n"
                "       aviutl2_test_host --noise W H SEED OUT\n"
-               "       aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]\n");
+               "       aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]\n"
+               "       aviutl2_test_host --compare W H FRAME REPS MODULE:THREADS...\n");
   return 2;
 }
 
@@ -733,6 +856,10 @@ int main(int argc, char** argv) {
   if (mode == "--noise") {
     if (argc != 6) return Usage();
     return Noise(std::atoi(argv[2]), std::atoi(argv[3]), std::strtoull(argv[4], nullptr, 10), argv[5]);
+  }
+  if (mode == "--compare") {
+    if (argc < 7) return Usage();
+    return Compare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]), argc - 6, argv + 6);
   }
   const bool plain = argc == 2 && mode[0] != '-';
   if (!plain && !(mode == "--show" && argc == 3) && !(mode == "--correct" && argc >= 8) &&

@@ -4,11 +4,18 @@
 //
 //   test_host.exe Quenlor.auf          run the checks
 //   test_host.exe --show Quenlor.auf   tell what the filter does, for a newcomer
+//   test_host.exe --bench FOLDER REPS Quenlor.auf BEFORE.auf
+//                                      the timings of scripts/bench-threads.sh
+//   test_host.exe --sweep FOLDER REPS SPLIT_ALL.auf
+//                                      where splitting a frame pays
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,7 +24,9 @@
 #include "chroma_rotation.h"
 #include "correction_setting.h"
 #include "host_checks.h"
+#include "host_bench.h"
 #include "host_filter.h"
+#include "host_threads.h"
 #include "known_rotations.h"
 #include "refused_heap.h"
 
@@ -41,6 +50,22 @@ BOOL __cdecl IsFilterActive(void* fp) {
   ++g_active_calls;
   g_active_arg = fp;
   return g_active_answer;
+}
+
+// The host's threads as a test case names them: 0 leaves the entry null.
+struct HostThreadsCase {
+  const char* name;
+  decltype(EXFUNC::exec_multi_thread_func) service;
+  int threads;
+};
+const HostThreadsCase kHostThreads[] = {
+    {"no thread service", nullptr, 0},  {"1 host thread", ExecMultiThreadFunc, 1},
+    {"2 host threads", ExecMultiThreadFunc, 2}, {"7 host threads", ExecMultiThreadFunc, 7},
+    {"16 host threads", ExecMultiThreadFunc, 16}, {"a service that refuses", RefuseThreads, 0},
+};
+void UseHostThreads(const HostThreadsCase& c) {
+  g_exfunc.exec_multi_thread_func = c.service;
+  g_host_threads = c.threads;
 }
 
 int g_track[2] = {0, 0};
@@ -74,6 +99,7 @@ HWND CreateSettingsWindow() {
 void FillHostFields(FILTER* fp, HWND settings, HMODULE module) {
   g_exfunc = EXFUNC{};
   g_exfunc.is_filter_active = IsFilterActive;
+  g_exfunc.exec_multi_thread_func = nullptr;
   fp->track = g_track;
   fp->exfunc = &g_exfunc;
   fp->hwnd = settings;
@@ -262,17 +288,163 @@ void CheckReadout(FILTER* fp, HWND settings) {
 }
 
 void CheckFrames(FILTER* fp) {
-  checks.Section("frames");
-  for (const KnownFrame& c : KnownFrames()) {
-    SetTracks(c.tag / 10, c.tag % 10);
-    fp->func_update(fp, 0);
-    const std::string name = "tracks " + std::to_string(c.tag / 10) + ", " + std::to_string(c.tag % 10);
-    for (const char* pass : {" (computed)", " (from the table)"}) {
-      HostFrame frame(c.in);
-      checks.Equal(fp->func_proc(fp, &frame.info), TRUE, "func_proc returns TRUE");
-      CheckFrame(frame, c.out, name + pass);
+  for (const HostThreadsCase& threads : kHostThreads) {
+    checks.Section((std::string("frames, ") + threads.name).c_str());
+    UseHostThreads(threads);
+    for (const KnownFrame& c : KnownFrames()) {
+      SetTracks(c.tag / 10, c.tag % 10);
+      fp->func_update(fp, 0);
+      const std::string name = "tracks " + std::to_string(c.tag / 10) + ", " + std::to_string(c.tag % 10);
+      for (const char* pass : {" (computed)", " (from the table)"}) {
+        HostFrame frame(c.in);
+        checks.Equal(fp->func_proc(fp, &frame.info), TRUE, "func_proc returns TRUE");
+        CheckFrame(frame, c.out, name + pass);
+      }
+    }
+    SwitchActive(fp, FALSE);  // the next case starts without a table
+  }
+  UseHostThreads(kHostThreads[0]);
+}
+
+// SplitMix64: the same frames on every run.
+uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A frame in the host's buffer, with luma and the padding past the width and
+// past the height carrying values that must survive.
+struct BigFrame {
+  const char* shape;
+  int w, h, stride;
+  std::vector<PIXEL_YC> pixels;
+};
+
+// Pairs from a palette (the table's edges, pairs outside it, (0, 0), random
+// ones: many threads meet each pair at once), or every pixel a random pair.
+BigFrame MakeBigFrame(const char* shape, int w, int h, int stride, uint64_t seed, bool palette) {
+  uint64_t state = seed;
+  std::vector<ChromaPair> pairs = {{0, 0}, {2047, -2048}, {-2048, 2047}, {2048, 5}, {-2049, -7}, {32767, -32768}};
+  while (pairs.size() < 3000) {
+    const uint64_t r = NextRandom(state);
+    pairs.push_back(ChromaPair{static_cast<int16_t>(static_cast<int>(r % 4200) - 2100),
+                               static_cast<int16_t>(static_cast<int>((r >> 20) % 4200) - 2100)});
+  }
+  BigFrame frame{shape, w, h, stride, std::vector<PIXEL_YC>(static_cast<std::size_t>(stride) * (h + 1))};
+  for (std::size_t k = 0; k < frame.pixels.size(); ++k) {
+    const uint64_t r = NextRandom(state);
+    const bool visible = static_cast<int>(k % stride) < w && static_cast<int>(k / stride) < h;
+    ChromaPair pair = palette ? pairs[r % pairs.size()]
+                              : ChromaPair{static_cast<int16_t>(r % 4096 - 2048), static_cast<int16_t>((r >> 16) % 4096 - 2048)};
+    if (!visible) pair = ChromaPair{-7777, 7777};
+    frame.pixels[k] = PIXEL_YC{static_cast<int16_t>(r >> 48), pair.cb, pair.cr};
+  }
+  return frame;
+}
+
+// The module splits a frame of at least this many pixels and two rows.
+constexpr long long kSplitFromPixels = 1536 * 1024;
+
+FILTER_PROC_INFO InfoOf(std::vector<PIXEL_YC>& pixels, const BigFrame& frame) {
+  FILTER_PROC_INFO info{};
+  info.ycp_edit = pixels.data();
+  info.w = frame.w;
+  info.h = frame.h;
+  info.max_w = frame.stride;
+  info.max_h = frame.h + 1;
+  return info;
+}
+
+// Whether the frame's every pixel is as computed directly, luma and the
+// padding untouched; every 7th pixel is checked.
+bool AsComputed(const BigFrame& frame, const std::vector<PIXEL_YC>& out, float angle) {
+  for (std::size_t k = 0; k < frame.pixels.size(); k += 7) {
+    const PIXEL_YC& in = frame.pixels[k];
+    const bool visible = static_cast<int>(k % frame.stride) < frame.w && static_cast<int>(k / frame.stride) < frame.h;
+    const ChromaPair want = visible ? RotateChroma(in.cb, in.cr, angle) : ChromaPair{in.cb, in.cr};
+    if (out[k].y != in.y || out[k].cb != want.cb || out[k].cr != want.cr) return false;
+  }
+  return true;
+}
+
+// Frames big enough to be split, and one that is not, of every awkward
+// shape, through the host's threads at each count: a new setting (every
+// thread fills slots, meeting the same pairs), the same again (from the
+// table), and another; each gives the bytes the frame gets without the
+// service, which equal the direct computation; and while no table can be
+// had.
+void CheckHostThreads(FILTER* fp) {
+  checks.Section("the host's worker threads");
+  std::vector<BigFrame> frames;
+  frames.push_back(MakeBigFrame("1920 x 1080", 1920, 1080, 1920, 1, true));
+  frames.push_back(MakeBigFrame("641 x 2459, stride 700", 641, 2459, 700, 2, true));
+  frames.push_back(MakeBigFrame("1 x 1600000, stride 3", 1, 1600000, 3, 3, true));
+  frames.push_back(MakeBigFrame("1600000 x 1", 1600000, 1, 1600001, 4, true));
+  frames.push_back(MakeBigFrame("320001 x 5, stride 320004", 320001, 5, 320004, 5, true));
+  frames.push_back(MakeBigFrame("110003 x 15", 110003, 15, 110003, 6, true));
+  frames.push_back(MakeBigFrame("1280 x 1024 (too small to split)", 1280, 1024, 1280, 7, true));
+  frames.push_back(MakeBigFrame("1283 x 1231 of random pairs", 1283, 1231, 1290, 8, false));
+  const int settings[][2] = {{12, 5}, {12, 5}, {-179, -7}};
+  // What every frame gets without the service, checked against the direct
+  // computation, then what it gets with each.
+  std::vector<std::vector<PIXEL_YC>> want;
+  UseHostThreads(kHostThreads[0]);
+  SwitchActive(fp, FALSE);
+  for (const BigFrame& frame : frames) {
+    for (const auto& tracks : settings) {
+      SetTracks(tracks[0], tracks[1]);
+      fp->func_update(fp, 0);
+      std::vector<PIXEL_YC> pixels = frame.pixels;
+      FILTER_PROC_INFO info = InfoOf(pixels, frame);
+      fp->func_proc(fp, &info);
+      want.push_back(pixels);
+    }
+    checks.Check(AsComputed(frame, want.back(), AngleOf(-179, -7)),
+                 std::string(frame.shape) + " without the service: every 7th pixel as computed directly");
+  }
+  for (const HostThreadsCase& threads : kHostThreads) {
+    if (threads.service == nullptr) continue;
+    UseHostThreads(threads);
+    SwitchActive(fp, FALSE);
+    std::size_t k = 0;
+    for (const BigFrame& frame : frames) {
+      const bool split = frame.h > 1 && static_cast<long long>(frame.w) * frame.h >= kSplitFromPixels;
+      for (const auto& tracks : settings) {
+        SetTracks(tracks[0], tracks[1]);
+        fp->func_update(fp, 0);
+        std::vector<PIXEL_YC> pixels = frame.pixels;
+        FILTER_PROC_INFO info = InfoOf(pixels, frame);
+        g_service_calls = 0;
+        g_thread_calls = 0;
+        checks.Equal(fp->func_proc(fp, &info), TRUE, "func_proc returns TRUE");
+        const std::string what = std::string(frame.shape) + ", " + threads.name + ", tracks " +
+                                 std::to_string(tracks[0]) + ", " + std::to_string(tracks[1]);
+        checks.Check(std::memcmp(pixels.data(), want[k++].data(), pixels.size() * sizeof(PIXEL_YC)) == 0, what + ": the same bytes as without the service");
+        checks.Check(g_service_calls == (split ? 1 : 0) && g_thread_calls == (split ? threads.threads : 0),
+                     what + (split ? ": one request, func on every thread" : ": corrected without the service"));
+      }
     }
   }
+  SwitchActive(fp, FALSE);
+  // Without the table (no memory for it), split as well.
+  const BigFrame& big = frames[0];
+  for (const HostThreadsCase& threads : {kHostThreads[3], kHostThreads[5]}) {
+    UseHostThreads(threads);
+    std::vector<PIXEL_YC> pixels = big.pixels;
+    FILTER_PROC_INFO info = InfoOf(pixels, big);
+    g_service_calls = 0;
+    {
+      AddressSpaceHog hog(kTableBytes);
+      fp->func_proc(fp, &info);
+    }
+    const std::string what = std::string(big.shape) + " without a table, " + threads.name;
+    checks.Check(g_service_calls == 1, what + ": split");
+    checks.Check(AsComputed(big, pixels, AngleOf(-179, -7)), what + ": every 7th pixel as computed directly");
+    SwitchActive(fp, FALSE);
+  }
+  UseHostThreads(kHostThreads[0]);
 }
 
 void CheckTableLifecycle(FILTER* fp) {
@@ -377,8 +549,6 @@ void CheckExit(FILTER* fp) {
   checks.Equal(CommittedChange(before), -static_cast<long long>(kTableBytes), "the table is given back");
 }
 
-using GetFilterTableFn = FILTER_DLL*(__cdecl*)(void);
-
 // The heap refuses a fresh module's allocations from the k-th on, from its
 // start-up to its shut-down: every callback returns, and frames come out
 // right (the table is not the heap's).
@@ -452,6 +622,7 @@ int RunChecks(GetFilterTableFn get_table, HMODULE module, const char* path) {
   CheckOutOfOrderCalls(fp);
   CheckReadout(fp, settings);
   CheckFrames(fp);
+  CheckHostThreads(fp);
   CheckTableLifecycle(fp);
   CheckWithoutMemory(fp);
   CheckSwitchCycles(fp);
@@ -498,10 +669,32 @@ int Show(GetFilterTableFn get_table, HMODULE module) {
 
 }  // namespace
 
+GetFilterTableFn LoadModule(const char* path) {
+  HMODULE module = LoadLibraryA(path);
+  if (!module) {
+    std::fprintf(stderr, "test_host: cannot load %s (error %lu)\n", path, GetLastError());
+    return nullptr;
+  }
+  auto get_table = reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  if (!get_table) std::fprintf(stderr, "test_host: %s has no GetFilterTable\n", path);
+  return get_table;
+}
+
 int main(int argc, char** argv) {
-  const bool show = argc == 3 && std::strcmp(argv[1], "--show") == 0;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--bench" && argc == 6) {
+    GetFilterTableFn after = LoadModule(argv[4]), before = LoadModule(argv[5]);
+    return after && before ? RunHostBench(before, after, argv[2], std::atoi(argv[3])) : 1;
+  }
+  if (mode == "--sweep" && argc == 5) {
+    GetFilterTableFn module = LoadModule(argv[4]);
+    return module ? RunSplitSweep(module, argv[2], std::atoi(argv[3])) : 1;
+  }
+  const bool show = argc == 3 && mode == "--show";
   if (argc != 2 && !show) {
-    std::fprintf(stderr, "usage: test_host [--show] Quenlor.auf\n");
+    std::fprintf(stderr, "usage: test_host [--show] Quenlor.auf\n"
+                         "       test_host --bench FOLDER REPS Quenlor.auf BEFORE.auf\n"
+                         "       test_host --sweep FOLDER REPS SPLIT_ALL.auf\n");
     return 2;
   }
   const char* path = argv[argc - 1];

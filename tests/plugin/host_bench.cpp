@@ -1,0 +1,219 @@
+// Times func_proc as the editor calls it. Repetition r of every case runs
+// before r + 1 of any, so that a noisy spell of the shared machine is spread
+// over the cases; the fastest repetition counts.
+
+#include "host_bench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "address_space.h"
+#include "bench_data.h"
+#include "host_threads.h"
+
+namespace {
+
+constexpr std::size_t kTableBytes = 100663296;
+
+double Now() {
+  static const double period = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return 1.0 / static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * period;
+}
+
+// One module as the host holds it: its record with the host's fields.
+struct Module {
+  const char* name;
+  FILTER* fp;
+  EXFUNC exfunc{};
+  int track[2] = {0, 0};
+};
+
+BOOL __cdecl AlwaysActive(void*) { return TRUE; }
+
+void Attach(Module& m, GetFilterTableFn get_table) {
+  m.fp = get_table();
+  m.exfunc.is_filter_active = AlwaysActive;
+  m.fp->track = m.track;
+  m.fp->exfunc = &m.exfunc;
+}
+
+void SetTag(Module& m, int tag) {
+  m.track[0] = tag / 10;
+  m.track[1] = tag % 10;
+  m.fp->func_update(m.fp, 0);
+}
+
+void SwitchOff(Module& m) {
+  m.exfunc.is_filter_active = [](void*) -> BOOL { return FALSE; };
+  m.fp->func_WndProc(nullptr, WM_FILTER_CHANGE_ACTIVE, 0, 0, nullptr, m.fp);
+  m.exfunc.is_filter_active = AlwaysActive;
+}
+
+struct Frame {
+  std::string name;
+  int w, h;
+  std::vector<PIXEL_YC> input, work;
+};
+
+// 0 host threads: the entry null.
+void UseThreads(Module& m, int threads) {
+  m.exfunc.exec_multi_thread_func = threads == 0 ? nullptr : ExecMultiThreadFunc;
+  g_host_threads = threads;
+}
+
+// A setting never met before, as each new-setting case needs.
+int NewTag(int& next) {
+  if (next == 125) ++next;
+  return next++;
+}
+
+double TimeFrame(Module& m, Frame& f) {
+  std::memcpy(f.work.data(), f.input.data(), f.input.size() * sizeof(PIXEL_YC));
+  FILTER_PROC_INFO info{};
+  info.ycp_edit = f.work.data();
+  info.w = f.w;
+  info.h = f.h;
+  info.max_w = f.w;
+  info.max_h = f.h;
+  const double start = Now();
+  m.fp->func_proc(m.fp, &info);
+  return (Now() - start) * 1e3;
+}
+
+bool ReadRaw(const std::string& path, std::size_t bytes, std::vector<uint8_t>* data) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  data->resize(bytes);
+  const bool ok = std::fread(data->data(), 1, bytes, file) == bytes;
+  std::fclose(file);
+  return ok;
+}
+
+// The photograph at 1080p and 2160p (rgb24 files the script made), and the
+// 2,073,600 distinct pairs of a 1080p frame of every pixel a different pair:
+// once each at 1080p, four times each in random order at 2160p.
+bool LoadFrames(const char* folder, std::vector<Frame>* frames) {
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    std::vector<uint8_t> rgb;
+    const std::string path = std::string(folder) + "/threads-photo-" + std::to_string(h) + "p.rgb";
+    if (!ReadRaw(path, static_cast<std::size_t>(w) * h * 3, &rgb)) {
+      std::fprintf(stderr, "test_host: %s is not a %dx%d rgb24 frame\n", path.c_str(), w, h);
+      return false;
+    }
+    const YcFrame photo = PhotoFrom8BitYcbcr("photograph", rgb);
+    frames->push_back(Frame{"photograph " + std::to_string(h) + "p", w, h, photo.pixels, photo.pixels});
+    std::vector<PIXEL_YC> distinct;
+    const YcFrame pairs = EveryPixelADifferentPair();
+    while (distinct.size() < static_cast<std::size_t>(w) * h) {
+      distinct.insert(distinct.end(), pairs.pixels.begin(), pairs.pixels.end());
+    }
+    std::shuffle(distinct.begin(), distinct.end(), std::mt19937(2160));
+    frames->push_back(Frame{"2M distinct pairs " + std::to_string(h) + "p", w, h, distinct, distinct});
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunHostBench(GetFilterTableFn before, GetFilterTableFn after, const char* folder, int reps) {
+  std::vector<Frame> frames;
+  if (!LoadFrames(folder, &frames)) return 1;
+  Module modules[2] = {{"before"}, {"after"}};
+  Attach(modules[0], before);
+  Attach(modules[1], after);
+  struct Config {
+    Module* module;
+    int threads;
+  };
+  const Config configs[] = {{&modules[0], 0}, {&modules[1], 0}, {&modules[1], 1}, {&modules[1], 8}};
+  const char* modes[] = {"warm", "new setting", "without the table"};
+  constexpr int kConfigs = 4, kModes = 3;
+  std::vector<double> fastest(frames.size() * kModes * kConfigs, 1e9);
+  auto at = [&](std::size_t f, int mode, int c) -> double& { return fastest[(f * kModes + mode) * kConfigs + c]; };
+  int next_tag = -2000;  // each new setting one never met before
+  for (int r = 0; r < reps; ++r) {
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      for (int c = 0; c < kConfigs; ++c) {
+        Module& m = *configs[c].module;
+        UseThreads(m, configs[c].threads);
+        SetTag(m, 125);
+        TimeFrame(m, frames[f]);  // the setting of the last frame: warm
+        at(f, 0, c) = std::min(at(f, 0, c), TimeFrame(m, frames[f]));
+        SetTag(m, NewTag(next_tag));
+        at(f, 1, c) = std::min(at(f, 1, c), TimeFrame(m, frames[f]));
+      }
+    }
+    // Without the table: none can be had while the address space is taken.
+    for (Module& m : modules) SwitchOff(m);
+    {
+      AddressSpaceHog hog(kTableBytes);
+      for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (int c = 0; c < kConfigs; ++c) {
+          Module& m = *configs[c].module;
+          UseThreads(m, configs[c].threads);
+          SetTag(m, 125);
+          at(f, 2, c) = std::min(at(f, 2, c), TimeFrame(m, frames[f]));
+        }
+      }
+    }
+  }
+  std::printf("| frame | case | before, no thread service | after, no thread service | after, 1 host thread | "
+              "after, 8 host threads | 8 threads / none |\n|---|---|---|---|---|---|---|\n");
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    for (int mode = 0; mode < kModes; ++mode) {
+      std::printf("| %s | %s | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.2f |\n", frames[f].name.c_str(), modes[mode],
+                  at(f, mode, 0), at(f, mode, 1), at(f, mode, 2), at(f, mode, 3), at(f, mode, 3) / at(f, mode, 1));
+    }
+  }
+  return 0;
+}
+
+int RunSplitSweep(GetFilterTableFn module, const char* folder, int reps) {
+  std::vector<Frame> frames;
+  if (!LoadFrames(folder, &frames)) return 1;
+  const Frame& photo = frames[0];
+  // Crops of the photograph's top left corner, whole rows of the crop.
+  std::vector<Frame> crops;
+  for (auto [w, h] : {std::pair{256, 256}, std::pair{512, 512}, std::pair{724, 724}, std::pair{1024, 1024},
+                      std::pair{1280, 1024}, std::pair{1536, 1024}, std::pair{1920, 1080}}) {
+    Frame crop{std::to_string(w) + " x " + std::to_string(h), w, h, {}, {}};
+    for (int i = 0; i < h; ++i) {
+      crop.input.insert(crop.input.end(), photo.input.begin() + i * photo.w, photo.input.begin() + i * photo.w + w);
+    }
+    crop.work = crop.input;
+    crops.push_back(crop);
+  }
+  Module m{"sweep"};
+  Attach(m, module);
+  std::vector<double> fastest(crops.size() * 4, 1e9);
+  int next_tag = -2000;
+  for (int r = 0; r < reps; ++r) {
+    for (std::size_t k = 0; k < crops.size(); ++k) {
+      for (int c = 0; c < 2; ++c) {
+        UseThreads(m, c == 0 ? 0 : 8);
+        SetTag(m, 125);
+        TimeFrame(m, crops[k]);
+        fastest[4 * k + c] = std::min(fastest[4 * k + c], TimeFrame(m, crops[k]));
+        SetTag(m, NewTag(next_tag));
+        fastest[4 * k + 2 + c] = std::min(fastest[4 * k + 2 + c], TimeFrame(m, crops[k]));
+      }
+    }
+  }
+  std::printf("| photograph crop | pixels | warm, none | warm, 8 threads | new setting, none | new setting, 8 threads |\n"
+              "|---|---|---|---|---|---|\n");
+  for (std::size_t k = 0; k < crops.size(); ++k) {
+    std::printf("| %s | %d | %.3f ms | %.3f ms | %.3f ms | %.3f ms |\n", crops[k].name.c_str(), crops[k].w * crops[k].h,
+                fastest[4 * k], fastest[4 * k + 1], fastest[4 * k + 2], fastest[4 * k + 3]);
+  }
+  return 0;
+}

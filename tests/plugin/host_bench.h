@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host_filter.h"
+
+using GetFilterTableFn = FILTER_DLL*(__cdecl*)(void);
+
+// The timings of scripts/bench-threads.sh: func_proc of the module before the
+// change (its table only) and after it, on none, 1 and 8 of the host's threads.
+int RunHostBench(GetFilterTableFn before, GetFilterTableFn after, const char* folder, int reps);
+
+// Frames of growing size through 8 host threads against none: where splitting
+// pays, for a module built to split every frame.
+int RunSplitSweep(GetFilterTableFn module, const char* folder, int reps);
