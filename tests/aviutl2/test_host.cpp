@@ -41,6 +41,7 @@
 #include "colour_memo.h"
 #include "rgba_correction.h"
 #include "rgba_definition.h"
+#include "seconds_now.h"
 
 namespace {
 
@@ -691,17 +692,6 @@ int Noise(int w, int h, uint64_t seed, const char* out_path) {
   return 0;
 }
 
-double Now() {
-  static const double period = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return 1.0 / static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * period;
-}
-
 // A filter that only copies the image out and back, as the host's two copies
 // of every CPU filter call: the floor.
 std::vector<uint8_t> g_floor_buffer;
@@ -738,9 +728,9 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   double floor = 1e9, warm = 1e9, new_setting = 1e9, first = 0;
   auto timed = [&](FILTER_PLUGIN_TABLE* t, double value) {
     o.image = input;  // the same frame every time, outside the timing
-    const double start = Now();
+    const double start = SecondsNow();
     call.Run(t, o, value);
-    return Now() - start;
+    return SecondsNow() - start;
   };
   first = timed(table, 12.5);
   // For where the time goes: the two copies through a fresh block each call,
@@ -755,9 +745,9 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   for (int r = 0; r < reps; ++r) {
     fresh_copy = std::min(fresh_copy, timed(&fresh_only, 12.5));
     work = input;
-    const double s0 = Now();
+    const double s0 = SecondsNow();
     own.CorrectFrame(work.data(), work.data(), w, h);
-    layer = std::min(layer, Now() - s0);
+    layer = std::min(layer, SecondsNow() - s0);
     floor = std::min(floor, timed(&copy_only, 12.5));
     timed(table, 12.5);  // a setting met again is warm only if it was the last one
     warm = std::min(warm, timed(table, 12.5));
@@ -807,9 +797,9 @@ int Compare(int w, int h, const char* frame_path, int reps, int count, char** mo
   HostObject o(w, h, input);
   auto timed = [&](FILTER_PLUGIN_TABLE* t, double value) {
     o.image = input;  // the same frame every time, outside the timing
-    const double start = Now();
+    const double start = SecondsNow();
     call.Run(t, o, value);
-    return Now() - start;
+    return SecondsNow() - start;
   };
   for (int k = 0; k < count; ++k) {
     Entry& e = entries[k];

@@ -14,21 +14,11 @@
 #include "address_space.h"
 #include "bench_data.h"
 #include "host_threads.h"
+#include "seconds_now.h"
 
 namespace {
 
 constexpr std::size_t kTableBytes = 100663296;
-
-double Now() {
-  static const double period = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return 1.0 / static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * period;
-}
 
 // One module as the host holds it: its record with the host's fields.
 struct Module {
@@ -85,9 +75,9 @@ double TimeFrame(Module& m, Frame& f) {
   info.h = f.h;
   info.max_w = f.w;
   info.max_h = f.h;
-  const double start = Now();
+  const double start = SecondsNow();
   m.fp->func_proc(m.fp, &info);
-  return (Now() - start) * 1e3;
+  return (SecondsNow() - start) * 1e3;
 }
 
 bool ReadRaw(const std::string& path, std::size_t bytes, std::vector<uint8_t>* data) {
@@ -128,7 +118,7 @@ bool LoadFrames(const char* folder, std::vector<Frame>* frames) {
 int RunHostBench(GetFilterTableFn before, GetFilterTableFn after, const char* folder, int reps) {
   std::vector<Frame> frames;
   if (!LoadFrames(folder, &frames)) return 1;
-  Module modules[2] = {{"before"}, {"after"}};
+  Module modules[2] = {{"before", nullptr}, {"after", nullptr}};
   Attach(modules[0], before);
   Attach(modules[1], after);
   struct Config {
@@ -193,7 +183,7 @@ int RunSplitSweep(GetFilterTableFn module, const char* folder, int reps) {
     crop.work = crop.input;
     crops.push_back(crop);
   }
-  Module m{"sweep"};
+  Module m{"sweep", nullptr};
   Attach(m, module);
   std::vector<double> fastest(crops.size() * 4, 1e9);
   int next_tag = -2000;
