@@ -183,6 +183,20 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
                      frame();
                    },
                    [] {}, frame});
+  auto computed = std::make_shared<RgbaCorrection>(level, nullptr);
+  computed->SetTag(125);
+  cases.push_back({"rgba computed/" + name, kFramePixels, [] {}, [] {},
+                   [computed, out, in] { computed->CorrectFrame(in, out->data(), kBenchWidth, kBenchHeight); }});
+  // The row forms alone, a 1,024-pixel chunk at a time as the layer runs them.
+  const RgbaRowForm& rows = RgbaRowFormFor(level);
+  auto yc = std::make_shared<std::vector<PIXEL_YC>>(1024);
+  cases.push_back({"rgba to yc/" + name, kFramePixels, [] {}, [] {}, [&rows, yc, in] {
+                     for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_yc(in + 4 * k, yc->data(), 1024);
+                   }});
+  cases.push_back({"rgba from yc/" + name, kFramePixels, [&rows, yc, in] { rows.to_yc(in, yc->data(), 1024); }, [] {},
+                   [&rows, yc, in, out] {
+                     for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
+                   }});
   // Two tags in turn: each frame finds every colour's slot holding the other.
   auto flip = std::make_shared<int>(0);
   cases.push_back({"rgba setting changed/" + name, kFramePixels,

@@ -3,6 +3,11 @@
 #include <cmath>
 
 #include "rgba_yc_rows.h"
+#if defined(QUENLOR_RGBA_X86)
+#include "x86/rgba_rows_x86.h"
+#elif defined(QUENLOR_RGBA_NEON)
+#include "arm64/rgba_rows_neon.h"
+#endif
 
 namespace {
 
@@ -31,14 +36,6 @@ Rgb RgbOfYc(PIXEL_YC p) {
              ClampToByte(std::round(y + 1.772 * cb))};
 }
 
-#if defined(QUENLOR_RGBA_AVX2)
-void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
-void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
-#elif defined(QUENLOR_RGBA_NEON)
-void RgbaRowToYcNeon(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
-void YcRowToRgbaNeon(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
-#endif
-
 namespace {
 
 void RgbaRowToYcPortable(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { rgba_rows::ToYc(rgba, yc, n); }
@@ -46,32 +43,42 @@ void YcRowToRgbaPortable(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t*
   rgba_rows::ToRgba(yc, alpha_from, rgba, n);
 }
 
-constexpr RgbaRowForm kForms[] = {
-    {"portable", RgbaRowToYcPortable, YcRowToRgbaPortable},
-#if defined(QUENLOR_RGBA_AVX2)
-    {"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2},
+constexpr RgbaRowForm kPortable{"portable", RgbaRowToYcPortable, YcRowToRgbaPortable};
+#if defined(QUENLOR_RGBA_X86)
+constexpr RgbaRowForm kSse2{"sse2", RgbaRowToYcSse2, YcRowToRgbaSse2};
+constexpr RgbaRowForm kAvx2{"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2};
 #elif defined(QUENLOR_RGBA_NEON)
-    {"neon", RgbaRowToYcNeon, YcRowToRgbaNeon},
+constexpr RgbaRowForm kNeon{"neon", RgbaRowToYcNeon, YcRowToRgbaNeon};
 #endif
-};
 
 }  // namespace
 
 std::span<const RgbaRowForm> RgbaRowForms() {
-#if defined(QUENLOR_RGBA_AVX2)
-  if (FastestCpuLevel() == CpuLevel::kAvx2) return kForms;
-#elif defined(QUENLOR_RGBA_NEON)
-  if (FastestCpuLevel() == CpuLevel::kNeon) return kForms;
-#endif
-  return {kForms, 1};
+  // One form a level this CPU runs, the reference's first.
+  struct Forms {
+    RgbaRowForm form[4];
+    size_t count = 0;
+  };
+  static const Forms forms = [] {
+    Forms f{};
+    for (CpuLevel level : CpuLevels()) f.form[f.count++] = RgbaRowFormFor(level);
+    return f;
+  }();
+  return {forms.form, forms.count};
 }
 
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level) {
-#if defined(QUENLOR_RGBA_AVX2)
-  if (level == CpuLevel::kAvx2) return kForms[1];
+  switch (level) {
+#if defined(QUENLOR_RGBA_X86)
+    case CpuLevel::kSse2:
+      return kSse2;
+    case CpuLevel::kAvx2:
+      return kAvx2;
 #elif defined(QUENLOR_RGBA_NEON)
-  if (level == CpuLevel::kNeon) return kForms[1];
+    case CpuLevel::kNeon:
+      return kNeon;
 #endif
-  (void)level;
-  return kForms[0];
+    default:
+      return kPortable;
+  }
 }

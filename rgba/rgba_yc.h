@@ -32,10 +32,10 @@ struct RgbaRowForm {
   void (*to_rgba)(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
 };
 
-// Each form this CPU runs, the portable one first. For the tests, which hold
-// every one to the definition.
+// The form of each level this CPU runs, the portable one first. For the
+// tests, which hold every one to the definition.
 std::span<const RgbaRowForm> RgbaRowForms();
 
-// The form of a CPU level: AVX2 rows at kAvx2, NEON rows at kNeon, the
-// portable ones below.
+// The form of a CPU level: the portable loops at kReference, each SIMD
+// level's own rows above it.
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level);

@@ -50,7 +50,7 @@ TEST(RgbaYcTest, TheFormsThisCpuRuns) {
 // A level forced narrower (QUENLOR_CPU=reference, sse2) must not run wider rows.
 TEST(RgbaYcTest, TheRowsFollowTheCpuLevel) {
   for (CpuLevel level : CpuLevels()) {
-    const char* want = level == CpuLevel::kAvx2 ? "avx2" : level == CpuLevel::kNeon ? "neon" : "portable";
+    const char* want = level == CpuLevel::kReference ? "portable" : CpuLevelName(level);
     EXPECT_STREQ(RgbaRowFormFor(level).name, want) << CpuLevelName(level);
   }
   EXPECT_STREQ(RgbaRowForms().back().name, RgbaRowFormFor(FastestCpuLevel()).name);

@@ -8,7 +8,7 @@
 
 #include <bit>
 
-#include "rgba_yc.h"
+#include "arm64/rgba_rows_neon.h"
 #include "rgba_yc_rows.h"
 
 static_assert(std::endian::native == std::endian::little, "R is the low byte of a pixel's word");
