@@ -14,7 +14,6 @@ constexpr int64_t kBandPixels = 65536;
 
 struct Bands {
   const RgbaCorrection* correction;
-  RgbaCorrection::FramePlan plan;
   uint8_t* frame;
   int64_t width;
   int64_t height;
@@ -27,7 +26,7 @@ void CorrectBand(void* context, int k) {
   const int64_t first = b.height * k / b.count;
   const int64_t end = b.height * (k + 1) / b.count;
   uint8_t* start = b.frame + 4 * b.width * first;
-  b.correction->CorrectRun(start, start, b.width * (end - first), b.plan);
+  b.correction->CorrectRun(start, start, b.width * (end - first));
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ bool CorrectInBands(const RgbaCorrection& correction, WorkerPool& pool, uint8_t*
   const int threads = pool.threads() > 1 ? pool.threads() : std::min(UsableProcessors(), 64);
   if (threads < 2) return correction.CorrectFrame(frame, frame, width, height);
   const int64_t count = std::clamp<int64_t>(std::min(kBandsPerThread * threads, pixels / kBandPixels), 1, height);
-  const Bands bands{&correction, correction.PlanFrame(pixels), frame, width, height, count};
+  const Bands bands{&correction, frame, width, height, count};
   pool.Run(static_cast<int>(count), CorrectBand, const_cast<Bands*>(&bands));
   return true;
 }

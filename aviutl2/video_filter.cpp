@@ -68,13 +68,11 @@ void GiveBackFrame(FrameBlock frame) {
 bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height) {
   Exclusive lock;
   if (g_released) {
-    RgbaCorrection without_memo(FastestCpuLevel(), nullptr);
-    without_memo.SetTag(tag);
-    return without_memo.CorrectFrame(frame, frame, width, height);
+    RgbaCorrection on_this_thread(FastestCpuLevel());
+    on_this_thread.SetTag(tag);
+    return on_this_thread.CorrectFrame(frame, frame, width, height);
   }
-  // One made while no memory could be had for the memo is made again, so
-  // that the memo is asked for again at each frame.
-  if (!g_correction || !g_correction->has_memo()) g_correction.emplace(FastestCpuLevel());
+  if (!g_correction) g_correction.emplace(FastestCpuLevel());
   g_correction->SetTag(tag);
   return CorrectInBands(*g_correction, g_pool, frame, width, height);
 }

@@ -7,8 +7,8 @@
 // the object's later filters and its drawing.
 bool ProcessVideo(FILTER_PROC_VIDEO* video);
 
-// Gives back the module's correction and with it the colour memo. Frames
-// until the next AllowCorrection are still corrected, but keep nothing: the
-// frame after it makes them again.
+// Gives back the module's correction, its threads and its frame block.
+// Frames until the next AllowCorrection are still corrected, but keep
+// nothing: the frame after it makes them again.
 void ReleaseCorrection();
 void AllowCorrection();

@@ -159,15 +159,13 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
   }
 }
 
-// The RGBA layer on one photograph, with a memo of its own: a warm frame (every
-// colour met before under the same setting), a frame under a new setting, and
-// the floor of reading every RGBA pixel and writing it to the output frame.
+// The RGBA layer on one photograph and on noise against the floor of reading
+// every RGBA pixel and writing it to the output frame, and its two row forms
+// alone, a 1,024-pixel chunk at a time as the layer runs them.
 void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const std::vector<uint8_t>& rgba,
                   CpuLevel level) {
-  auto correction = std::make_shared<RgbaCorrection>(level, std::make_shared<ColourMemo>());
   auto out = std::make_shared<std::vector<uint8_t>>(rgba.size());
   const uint8_t* in = rgba.data();
-  auto frame = [correction, out, in] { correction->CorrectFrame(in, out->data(), kBenchWidth, kBenchHeight); };
   cases.push_back({"rgba memory floor/" + name, kFramePixels, [] {}, [] {}, [out, in] {
                      uint8_t* to = out->data();
                      for (int64_t k = 0; k < kFramePixels; ++k) {
@@ -177,17 +175,19 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
                        std::memcpy(to + 4 * k, &pixel, 4);
                      }
                    }});
-  cases.push_back({"rgba warm/" + name, kFramePixels,
-                   [correction, frame] {
-                     correction->SetTag(125);
-                     frame();
-                   },
-                   [] {}, frame});
-  auto computed = std::make_shared<RgbaCorrection>(level, nullptr);
-  computed->SetTag(125);
-  cases.push_back({"rgba computed/" + name, kFramePixels, [] {}, [] {},
-                   [computed, out, in] { computed->CorrectFrame(in, out->data(), kBenchWidth, kBenchHeight); }});
-  // The row forms alone, a 1,024-pixel chunk at a time as the layer runs them.
+  auto correction = std::make_shared<RgbaCorrection>(level);
+  correction->SetTag(125);
+  cases.push_back({"rgba frame/" + name, kFramePixels, [] {}, [] {},
+                   [correction, out, in] { correction->CorrectFrame(in, out->data(), kBenchWidth, kBenchHeight); }});
+  auto noise = std::make_shared<std::vector<uint8_t>>(rgba.size());
+  uint32_t x = 2463534242u;
+  for (uint8_t& byte : *noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    byte = static_cast<uint8_t>(x);
+  }
+  cases.push_back({"rgba frame/noise", kFramePixels, [] {}, [] {}, [correction, out, noise] {
+                     correction->CorrectFrame(noise->data(), out->data(), kBenchWidth, kBenchHeight);
+                   }});
   const RgbaRowForm& rows = RgbaRowFormFor(level);
   auto yc = std::make_shared<std::vector<PIXEL_YC>>(1024);
   cases.push_back({"rgba to yc/" + name, kFramePixels, [] {}, [] {}, [&rows, yc, in] {
@@ -197,19 +197,6 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
                    [&rows, yc, in, out] {
                      for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
                    }});
-  // Two tags in turn: each frame finds every colour's slot holding the other.
-  auto flip = std::make_shared<int>(0);
-  cases.push_back({"rgba setting changed/" + name, kFramePixels,
-                   [correction, frame, flip] {
-                     correction->SetTag(125);
-                     frame();
-                     *flip = 0;
-                   },
-                   [correction, flip] {
-                     *flip ^= 1;
-                     correction->SetTag(static_cast<int16_t>(125 + *flip));
-                   },
-                   frame});
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ extern "C" {
 
 namespace {
 
-// What the host set and the sizes it gave; the colour memo behind the
-// correction is the process's, shared by every instance.
+// What the host set and the sizes it gave.
 struct Instance {
   RgbaCorrection correction;
   int64_t width;

@@ -38,7 +38,6 @@
 #include "host_checks.h"
 #include "host_filter2.h"
 #include "refused_heap.h"
-#include "colour_memo.h"
 #include "rgba_correction.h"
 #include "rgba_definition.h"
 #include "seconds_now.h"
@@ -450,8 +449,9 @@ void CheckTwoThreads(FILTER_PLUGIN_TABLE* table) {
 
 long long Mib(long long bytes) { return bytes / (1 << 20); }
 
-// UninitializePlugin gives the memo back; a second InitializePlugin and its
-// first frame make it again; committed memory comes back to where it was.
+// UninitializePlugin gives back what the frames took; a second
+// InitializePlugin's first frame takes no more than its own frame's block;
+// committed memory comes back to where it was.
 void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame,
                    int threads_before_first_frame) {
   checks.Section("memory, threads and a second start");
@@ -459,18 +459,15 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   checks.Check(pool >= (LogicalProcessors() > 1 ? 1 : 0) && pool <= LogicalProcessors() - 1,
                "big frames started threads of the module's own, fewer than the " +
                    std::to_string(LogicalProcessors()) + " logical processors (" + std::to_string(pool) + ")");
-  constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
-  const std::size_t with_memo = CommittedPrivateBytes();
+  const std::size_t with_frames = CommittedPrivateBytes();
   m.uninitialize();
   const std::size_t after = CommittedPrivateBytes();
-  const long long released = static_cast<long long>(with_memo) - static_cast<long long>(after);
+  const long long released = static_cast<long long>(with_frames) - static_cast<long long>(after);
   const long long left = static_cast<long long>(after) - static_cast<long long>(before_first_frame);
   std::printf("   committed: %lld MiB before the first frame, +%lld MiB after the frames, %lld MiB given back by "
               "UninitializePlugin\n",
               Mib(static_cast<long long>(before_first_frame)),
-              Mib(static_cast<long long>(with_memo) - static_cast<long long>(before_first_frame)), Mib(released));
-  checks.Check(released >= kMemoBytes, "UninitializePlugin gives back at least the colour memo (" +
-                                           std::to_string(released) + " bytes)");
+              Mib(static_cast<long long>(with_frames) - static_cast<long long>(before_first_frame)), Mib(released));
   checks.Check(left < (8ll << 20), "and leaves committed memory within 8 MiB of where it was before the first frame (" +
                                        std::to_string(left) + " bytes more)");
   checks.Check(ThreadCount() <= threads_before_first_frame,
@@ -485,7 +482,8 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   const std::size_t restarted = CommittedPrivateBytes();
   call.Run(table, o, -0.05);
   const long long made = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
-  checks.Check(made >= kMemoBytes, "the first frame after it makes the memo again (" + std::to_string(made) + " bytes)");
+  checks.Check(made < 257 * 129 * 4 + (1ll << 20), "the first frame after it takes no more than its frame's block and "
+                                                     "1 MiB (" + std::to_string(made) + " bytes)");
   checks.Check(Describe(o.image, DefinedFrame(input, -1)).empty(), "and equals the definition");
   CheckOneCall(call, table, input, 257, 129, {-0.05, -1}, "the same frame again (warm)");
   m.uninitialize();
@@ -543,10 +541,9 @@ void CheckCallsAfterUninitialize(const Module& m, FILTER_PLUGIN_TABLE* table) {
 
 // The heap refuses the module's allocations from the k-th of its first frame
 // on: the frame is left as it was (or corrected), the host lives on, and once
-// memory is back the next frame is corrected and makes the memo.
+// memory is back the next frame is corrected.
 void CheckExhaustedHeap(const char* path) {
   checks.Section("an exhausted heap");
-  constexpr long long kMemoBytes = static_cast<long long>(ColourMemo::kSlots) * sizeof(uint64_t);
   const int w = 257, h = 129;
   const std::vector<uint8_t> input = RandomFrame(w, h, 91);
   const std::vector<uint8_t> want = DefinedFrame(input, 125);
@@ -570,10 +567,7 @@ void CheckExhaustedHeap(const char* path) {
                  what + ": func_proc_video returns true, the frame as it was or corrected");
     HostObject again(w, h, input);
     call.Run(table, again, 12.5);
-    const long long made = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(before);
-    checks.Check(again.image == want && made >= kMemoBytes,
-                 what + ": with memory back the next frame is corrected and the memo made (" + std::to_string(made) +
-                     " bytes)");
+    checks.Check(again.image == want, what + ": with memory back the next frame is corrected");
     m.uninitialize();
   }
   std::printf("   the first frame's allocations: %ld\n", first_frame_calls);
@@ -734,11 +728,12 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   };
   first = timed(table, 12.5);
   // For where the time goes: the two copies through a fresh block each call,
-  // and the RGBA layer's own warm frame in this process (its own memo).
-  double fresh_copy = 1e9, layer = 1e9;
+  // the RGBA layer's own frame in this process, and one memcpy of the frame.
+  double fresh_copy = 1e9, layer = 1e9, one_copy = 1e9;
+  std::vector<uint8_t> copied(input.size());
   FILTER_PLUGIN_TABLE fresh_only = *table;
   fresh_only.func_proc_video = CopyThroughFreshBlock;
-  RgbaCorrection own;
+  RgbaCorrection own(FastestCpuLevel());
   own.SetTag(125);
   std::vector<uint8_t> work = input;
   own.CorrectFrame(work.data(), work.data(), w, h);
@@ -748,6 +743,9 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
     const double s0 = SecondsNow();
     own.CorrectFrame(work.data(), work.data(), w, h);
     layer = std::min(layer, SecondsNow() - s0);
+    const double c0 = SecondsNow();
+    std::memcpy(copied.data(), input.data(), input.size());
+    one_copy = std::min(one_copy, SecondsNow() - c0);
     floor = std::min(floor, timed(&copy_only, 12.5));
     timed(table, 12.5);  // a setting met again is warm only if it was the last one
     warm = std::min(warm, timed(table, 12.5));
@@ -758,8 +756,10 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   std::printf("frame %dx%d from %s, fastest of %d\n", w, h, frame_path, reps);
   std::printf("floor_ms %.3f\nwarm_ms %.3f\nnew_setting_ms %.3f\nfirst_frame_ms %.3f\n", floor * 1e3, warm * 1e3,
               new_setting * 1e3, first * 1e3);
-  std::printf("fresh_block_copies_ms %.3f\nlayer_warm_ms %.3f\n", fresh_copy * 1e3, layer * 1e3);
-  std::printf("warm/floor %.2f (goal <= 3)\nnew/warm %.2f (goal <= 2)\n", warm / floor, new_setting / warm);
+  std::printf("fresh_block_copies_ms %.3f\nlayer_warm_ms %.3f\nmemcpy_ms %.3f\n", fresh_copy * 1e3, layer * 1e3,
+              one_copy * 1e3);
+  std::printf("warm/floor %.2f\nwarm/memcpy %.2f\nnew/warm %.2f\nfirst/warm %.2f\n", warm / floor, warm / one_copy,
+              new_setting / warm, first / warm);
   return 0;
 }
 

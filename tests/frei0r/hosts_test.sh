@@ -68,7 +68,7 @@ case $host in
     run_ffmpeg 320 240 "$work/pattern.rgba" "$work/pattern-out.rgba"
     equals "test pattern" 320 240 "$work/pattern.rgba" "$work/pattern-out.rgba"
     # A chain of 100 instances fits in the address space that 100 of frei0r's
-    # own hueshift0r fit in (the instances share one colour memo).
+    # own hueshift0r fit in.
     chain() {  # FILTER: 100 of it, joined
       local c=$1 k
       for ((k = 1; k < 100; k++)); do c="$c,$1"; done

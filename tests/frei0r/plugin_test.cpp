@@ -79,10 +79,10 @@ std::vector<uint32_t> RandomFrame(size_t pixels, uint32_t seed) {
   return frame;
 }
 
-// What the RGBA layer gives (the same code rgba_reference runs), computed
-// without a memo so that it shares nothing with the plug-in.
+// What the RGBA layer gives (the same code rgba_reference runs), at the
+// reference level, so that it shares no fast code with the plug-in.
 std::vector<uint32_t> Want(const std::vector<uint32_t>& in, int32_t w, int32_t h, double angle) {
-  RgbaCorrection correction(FastestCpuLevel(), nullptr);
+  RgbaCorrection correction(CpuLevel::kReference);
   correction.SetTag(TagOfAngleParameter(angle));
   std::vector<uint32_t> out(in.size());
   correction.CorrectFrame(reinterpret_cast<const uint8_t*>(in.data()), reinterpret_cast<uint8_t*>(out.data()), w, h);

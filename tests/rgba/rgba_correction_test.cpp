@@ -54,10 +54,6 @@ std::vector<uint8_t> RandomNoise(int32_t pixels, uint32_t seed) {
   return rgba;
 }
 
-void* Refuse(std::size_t) { return nullptr; }
-void NeverCalled(void*, std::size_t) { ADD_FAILURE() << "nothing was allocated"; }
-constexpr TableMemory kNoMemory{Refuse, NeverCalled};
-
 std::vector<uint8_t> Corrected(const RgbaCorrection& correction, const std::vector<uint8_t>& in, int32_t w,
                                int32_t h) {
   std::vector<uint8_t> out(in.size());
@@ -71,8 +67,7 @@ int64_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>
   return n;
 }
 
-// Every colour once (a 4096 x 4096 frame) through the memo, without one, and
-// with one whose memory cannot be had; then again, from the memo: each time
+// Every colour once (a 4096 x 4096 frame) at every level, in place and not:
 // the definition's output.
 TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
   constexpr int32_t kSide = 4096;
@@ -83,76 +78,58 @@ TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
     all[4 * c + 2] = static_cast<uint8_t>(c);
     all[4 * c + 3] = static_cast<uint8_t>(c * 13);
   }
-  struct Way { const char* name; RgbaCorrection correction; };
-  Way ways[] = {
-      {"colour memo", RgbaCorrection(FastestCpuLevel(), std::make_shared<ColourMemo>())},
-      {"no memo", RgbaCorrection(FastestCpuLevel(), nullptr)},
-      {"memo without memory", RgbaCorrection(FastestCpuLevel(), std::make_shared<ColourMemo>(kNoMemory))},
-  };
   for (int16_t tag : {125, -2000}) {
     const std::vector<uint8_t> want = Definition(all, tag);
-    for (Way& way : ways) {
-      way.correction.SetTag(tag);
-      EXPECT_EQ(DifferingBytes(Corrected(way.correction, all, kSide, kSide), want), 0) << way.name << ", tag " << tag;
-      EXPECT_EQ(DifferingBytes(Corrected(way.correction, all, kSide, kSide), want), 0)
-          << way.name << ", tag " << tag << ", again";
+    for (CpuLevel level : CpuLevels()) {
+      RgbaCorrection correction(level);
+      correction.SetTag(tag);
+      EXPECT_EQ(DifferingBytes(Corrected(correction, all, kSide, kSide), want), 0)
+          << CpuLevelName(level) << ", tag " << tag;
+      std::vector<uint8_t> frame = all;
+      ASSERT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), kSide, kSide));
+      EXPECT_EQ(DifferingBytes(frame, want), 0) << CpuLevelName(level) << ", tag " << tag << ", in place";
     }
   }
 }
 
-// Memo memory that counts its blocks.
-int g_memo_blocks = 0;
-int g_memo_releases = 0;
-void* CountedAllocate(std::size_t bytes) {
-  ++g_memo_blocks;
-  return PlatformSparseMemory().allocate(bytes);
-}
-void CountedRelease(void* block, std::size_t bytes) {
-  ++g_memo_releases;
-  PlatformSparseMemory().release(block, bytes);
-}
-constexpr TableMemory kCountedMemory{CountedAllocate, CountedRelease};
-
-// Settings come and go, each met several times (a setting's first frame tries the memo, the later
-// ones fill it); frames in place and not, of a width that changes from frame
-// to frame, on pictures that bring colours again and on noise: every frame
-// equals the definition, from one block made once and given back once.
+// Settings come and go on one object, frames in place and not, of a width
+// that changes from frame to frame (so chunks start anywhere in a row), on a
+// picture of runs of colours and on noise: at every level, every frame
+// equals the definition.
 TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
-  g_memo_blocks = g_memo_releases = 0;
-  constexpr int32_t kPixels = 37000;  // enough for the memo to be used
+  constexpr int32_t kPixels = 37000;
   const std::vector<uint8_t> pictures[] = {RandomFrame(200, 185, 7), RandomNoise(kPixels, 8)};
-  {
-    RgbaCorrection correction(FastestCpuLevel(), std::make_shared<ColourMemo>(kCountedMemory));
+  for (CpuLevel level : CpuLevels()) {
+    RgbaCorrection correction(level);
     int64_t wrong = 0;
-    for (int round = 0; round < 3 * 40; ++round) {
-      // 40 different tags, each met three times, far apart, on either picture.
-      const int16_t tag = static_cast<int16_t>((round % 40) * 97 - 1950);
+    for (int round = 0; round < 40; ++round) {
+      const int16_t tag = static_cast<int16_t>(round * 97 - 1950);
       correction.SetTag(tag);
-      const std::vector<uint8_t>& in = pictures[(round + round / 40) % 2];
+      const std::vector<uint8_t>& in = pictures[round % 2];
       const std::vector<uint8_t> want = Definition(in, tag);
-      const int32_t widths[] = {200, 1000, kPixels, 8};
-      const int32_t w = widths[round % 4];
+      const int32_t widths[] = {200, 1000, kPixels, 8, 37};
+      const int32_t w = widths[round % 5];
       std::vector<uint8_t> frame = in;
-      if (round % 2) {
+      frame.resize(static_cast<size_t>(w) * (kPixels / w) * 4);
+      std::vector<uint8_t> expected(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(frame.size()));
+      if (round % 3) {
         EXPECT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), w, kPixels / w));
       } else {
-        frame = Corrected(correction, in, w, kPixels / w);
+        frame = Corrected(correction, frame, w, kPixels / w);
       }
-      wrong += DifferingBytes(frame, want);
+      wrong += DifferingBytes(frame, expected);
     }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(g_memo_blocks, 1);
+    EXPECT_EQ(wrong, 0) << CpuLevelName(level);
   }
-  EXPECT_EQ(g_memo_releases, 1) << "the block is given back with the last correction";
 }
 
 // Several threads on different rows of one frame through one object, as
 // MLT's slice threads call one instance: exact on every row (ThreadSanitizer
-// runs this too), and the same frame again from the memo.
+// runs this too).
 TEST(RgbaCorrectionTest, SlicesOfOneFrameOnSeveralThreadsAtOnce) {
-  constexpr int32_t w = 512, h = 256, kThreads = 4;  // slices big enough for the memo
+  constexpr int32_t w = 512, h = 256, kThreads = 4;
   const std::vector<uint8_t> in = RandomFrame(w, h, 11);
-  RgbaCorrection correction(FastestCpuLevel(), std::make_shared<ColourMemo>());
+  RgbaCorrection correction(FastestCpuLevel());
   correction.SetTag(-734);
   const std::vector<uint8_t> want = Definition(in, -734);
   for (int pass = 0; pass < 3; ++pass) {
@@ -171,19 +148,8 @@ TEST(RgbaCorrectionTest, SlicesOfOneFrameOnSeveralThreadsAtOnce) {
   }
 }
 
-// Every correction of the process shares one memo, which goes with the last.
-TEST(RgbaCorrectionTest, OneMemoForTheProcess) {
-  std::shared_ptr<ColourMemo> a = ColourMemo::Shared(), b = ColourMemo::Shared();
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, b);
-  const std::weak_ptr<ColourMemo> seen = a;
-  a.reset();
-  b.reset();
-  EXPECT_TRUE(seen.expired());
-}
-
 TEST(RgbaCorrectionTest, SidesItCannotTakeWriteNothing) {
-  const RgbaCorrection correction;
+  const RgbaCorrection correction(FastestCpuLevel());
   std::vector<uint8_t> in(16, 7), out(16, 0);
   const int64_t bad[][2] = {{0, 1}, {1, 0}, {-1, 4}, {4, -1}, {RgbaCorrection::kMaxSide + 1, 1},
                             {1, RgbaCorrection::kMaxSide + 1}};
