@@ -190,6 +190,15 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
                    }});
   const RgbaRowForm& rows = RgbaRowFormFor(level);
   auto yc = std::make_shared<std::vector<PIXEL_YC>>(1024);
+  // The three steps apart, a chunk at a time, against the one-pass form.
+  const DirectStep step(CorrectionSettingOfTag(125).angle, level);
+  cases.push_back({"rgba steps apart/" + name, kFramePixels, [] {}, [] {}, [&rows, yc, in, out, step] {
+                     for (int64_t k = 0; k < kFramePixels; k += 1024) {
+                       rows.to_yc(in + 4 * k, yc->data(), 1024);
+                       step(yc->data(), 1024);
+                       rows.to_rgba(yc->data(), in + 4 * k, out->data() + 4 * k, 1024);
+                     }
+                   }});
   cases.push_back({"rgba to yc/" + name, kFramePixels, [] {}, [] {}, [&rows, yc, in] {
                      for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_yc(in + 4 * k, yc->data(), 1024);
                    }});

@@ -43,12 +43,12 @@ void YcRowToRgbaPortable(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t*
   rgba_rows::ToRgba(yc, alpha_from, rgba, n);
 }
 
-constexpr RgbaRowForm kPortable{"portable", RgbaRowToYcPortable, YcRowToRgbaPortable};
+constexpr RgbaRowForm kPortable{"portable", RgbaRowToYcPortable, YcRowToRgbaPortable, nullptr};
 #if defined(QUENLOR_RGBA_X86)
-constexpr RgbaRowForm kSse2{"sse2", RgbaRowToYcSse2, YcRowToRgbaSse2};
-constexpr RgbaRowForm kAvx2{"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2};
+constexpr RgbaRowForm kSse2{"sse2", RgbaRowToYcSse2, YcRowToRgbaSse2, CorrectRgbaSse2};
+constexpr RgbaRowForm kAvx2{"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2, CorrectRgbaAvx2};
 #elif defined(QUENLOR_RGBA_NEON)
-constexpr RgbaRowForm kNeon{"neon", RgbaRowToYcNeon, YcRowToRgbaNeon};
+constexpr RgbaRowForm kNeon{"neon", RgbaRowToYcNeon, YcRowToRgbaNeon, nullptr};
 #endif
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "cpu_level.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
 // The bridge between the hosts' 8-bit RGB and the core's PIXEL_YC:
@@ -25,11 +26,14 @@ Rgb RgbOfYc(PIXEL_YC p);
 
 // Whole rows of RGBA8888 bytes (R, G, B, A in memory order), the fast forms.
 // Each gives exactly what the two functions above give, pixel by pixel; to_rgba
-// copies alpha from alpha_from, the frame the row came from.
+// copies alpha from alpha_from, the frame the row came from. Where a level has
+// it, correct runs the whole path (to_yc, the direct step under the turn,
+// to_rgba) in one pass, with the same bytes; in and out may be the same.
 struct RgbaRowForm {
   const char* name;
   void (*to_yc)(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
   void (*to_rgba)(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+  void (*correct)(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn);
 };
 
 // The form of each level this CPU runs, the portable one first. For the

@@ -14,13 +14,9 @@
 
 // Everything below is private to this file and this instruction set.
 namespace {
-#include "x86/simd_avx2.inc"
-#include "x86/simd_unrolled.inc"
-#include "x86/turn_kernel.inc"
-#include "x86/simd_avx2_float.inc"
-#include "x86/turn_float_kernel.inc"
+#include "x86/turn_avx2.inc"
 }  // namespace
 
 void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
-  TurnFloatKernel<Avx2Float, TurnKernel<Unrolled<Avx2, 2>>>::TurnPixels(pixels, n, turn);
+  TurnAvx2::TurnPixels(pixels, n, turn);
 }

@@ -14,13 +14,9 @@
 
 // Everything below is private to this file and this instruction set.
 namespace {
-#include "x86/simd_sse2.inc"
-#include "x86/simd_unrolled.inc"
-#include "x86/turn_kernel.inc"
-#include "x86/simd_sse2_float.inc"
-#include "x86/turn_float_kernel.inc"
+#include "x86/turn_sse2.inc"
 }  // namespace
 
 void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
-  TurnFloatKernel<Sse2Float, TurnKernel<Unrolled<Sse2, 4>>>::TurnPixels(pixels, n, turn);
+  TurnSse2::TurnPixels(pixels, n, turn);
 }

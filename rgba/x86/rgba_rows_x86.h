@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "direct_turn.h"
 #include "pixel_yc.h"
 
 void RgbaRowToYcSse2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 void YcRowToRgbaSse2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+void CorrectRgbaSse2(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn);
 void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+void CorrectRgbaAvx2(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn);

@@ -1,20 +1,29 @@
-// The row conversions for AVX2 (compiled with -mavx2, called only where the CPU has it).
+// The RGBA forms for AVX2, the rows and the whole path (compiled with
+// -mavx2, called only where the CPU has it).
 #include "x86/rgba_rows_x86.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
+#include "chroma_rotation.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 #include "rgba_yc_rows.h"
 
 namespace {
 #include "x86/rgba_simd_avx2.inc"
 #include "x86/rgba_rows_kernel.inc"
+#include "x86/turn_avx2.inc"
+#include "x86/rgba_turn_kernel.inc"
 }  // namespace
 
 void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { RgbaRowsKernel<Avx2Rows>::ToYc(rgba, yc, n); }
 void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n) {
   RgbaRowsKernel<Avx2Rows>::ToRgba(yc, alpha_from, rgba, n);
+}
+void CorrectRgbaAvx2(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn) {
+  RgbaTurnKernel<Avx2Rows, TurnAvx2>::Correct(in, out, n, turn);
 }

@@ -1,20 +1,28 @@
-// The row conversions for SSE2, the x86 baseline.
+// The RGBA forms for SSE2, the x86 baseline: the rows and the whole path.
 #include "x86/rgba_rows_x86.h"
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
+#include "chroma_rotation.h"
+#include "direct_turn.h"
 #include "pixel_yc.h"
 #include "rgba_yc_rows.h"
 
 namespace {
 #include "x86/rgba_simd_sse2.inc"
 #include "x86/rgba_rows_kernel.inc"
+#include "x86/turn_sse2.inc"
+#include "x86/rgba_turn_kernel.inc"
 }  // namespace
 
 void RgbaRowToYcSse2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { RgbaRowsKernel<Sse2Rows>::ToYc(rgba, yc, n); }
 void YcRowToRgbaSse2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n) {
   RgbaRowsKernel<Sse2Rows>::ToRgba(yc, alpha_from, rgba, n);
+}
+void CorrectRgbaSse2(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn) {
+  RgbaTurnKernel<Sse2Rows, TurnSse2>::Correct(in, out, n, turn);
 }

@@ -102,8 +102,11 @@ TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
   for (CpuLevel level : CpuLevels()) {
     RgbaCorrection correction(level);
     int64_t wrong = 0;
-    for (int round = 0; round < 40; ++round) {
-      const int16_t tag = static_cast<int16_t>(round * 97 - 1950);
+    // 40 tags across the range, then those where the turn takes another
+    // shape: the axes kept at 0, whole quarter turns, the ends.
+    const int16_t shapes[] = {0, 900, -900, 1800, -1800, 2000, -2000};
+    for (int round = 0; round < 47; ++round) {
+      const int16_t tag = round < 40 ? static_cast<int16_t>(round * 97 - 1950) : shapes[round - 40];
       correction.SetTag(tag);
       const std::vector<uint8_t>& in = pictures[round % 2];
       const std::vector<uint8_t> want = Definition(in, tag);
