@@ -4,7 +4,8 @@
 # temporal noise, ffmpeg's moving test pattern, 60 different random frames and
 # one random frame repeated. A filter's net time is the pipeline's time minus
 # the same pipeline without a filter; each pipeline runs REPS times,
-# interleaved, the fastest counts.
+# interleaved, the fastest counts. Then several instances at once (GStreamer,
+# melt), peak memory, and the address-space limits each filter fails under.
 #   bash scripts/bench-frei0r.sh [REPS] [OTHER_QUENLOR_DIR]
 # With OTHER_QUENLOR_DIR (a folder holding another build's quenlor.so), that
 # build runs in the same rounds as "before".
@@ -122,3 +123,72 @@ q=$(peak_melt quenlor angle=0.53125 "$FREI0R_PATH")
 h=$(peak_melt hueshift0r hue=0.0347222 "$FREI0R_PATH")
 b=""; [ -n "$other" ] && b=$(peak_melt quenlor angle=0.53125 "$other:/usr/lib/frei0r-1")
 row "8 effects, 1080p noise, melt on 16 threads" "$q" "$h" "$b"
+
+# Several instances at different angles on several threads: a GStreamer tee
+# into 8 queues, each an instance at its own angle, on 30 frames of the
+# photograph (wall-clock seconds); melt with the angle keyframed every frame,
+# 8 slice threads, 50 frames of MLT's noise (CPU seconds, user and system).
+tee_seconds() {  # ELEMENT PROPERTY FREI0R_PATH
+  local branches="" k start end
+  for ((k = 0; k < 8; k++)); do
+    branches="$branches t. ! queue ! frei0r-filter-$1 $2=0.$((51 + k)) ! fakesink sync=false"
+  done
+  # A registry for each FREI0R_PATH, so that each run finds its own effect;
+  # made before the timing.
+  local registry=$data/gst-registry-$(md5sum <<<"$3" | cut -c1-8).bin
+  GST_REGISTRY=$registry FREI0R_PATH=$3 gst-inspect-1.0 "frei0r-filter-$1" >/dev/null
+  start=$(date +%s.%N)
+  # shellcheck disable=SC2086
+  GST_REGISTRY=$registry FREI0R_PATH=$3 gst-launch-1.0 -q multifilesrc location="$data/photo-1080p.rgba" loop=true num-buffers=30 \
+    ! rawvideoparse width=1920 height=1080 format=rgba framerate=25/1 ! tee name=t $branches
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+melt_cpu() {  # FILTER PROPERTY FREI0R_PATH
+  FREI0R_PATH=$3 /usr/bin/time -f "%U %S" melt -silent -profile atsc_1080p_25 noise: out=49 \
+    -filter "frei0r.$1" "$2=0=0.40;49=0.60" -consumer avformat:/dev/null f=rawvideo pix_fmt=rgba real_time=-8 \
+    </dev/null 2>&1 | tail -n 1 | awk '{print $1 + $2}'
+}
+best_of() {  # COMMAND...: the least of REPS runs
+  local best="" t r
+  for ((r = 0; r < reps; r++)); do
+    t=$("$@")
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" -eq 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+echo
+echo "| several instances | quenlor | hueshift0r | quenlor / hueshift0r |$([ -n "$other" ] && echo " before | before / hueshift0r |")"
+echo "|---|---|---|---|$([ -n "$other" ] && echo "---|---|")"
+several() {  # NAME QUENLOR HUESHIFT [BEFORE]
+  local extra=""
+  [ -n "${4:-}" ] && extra=$(printf ' %.2f s | %.2f |' "$4" "$(echo "$4 / $3" | bc -l)")
+  printf '| %s | %.2f s | %.2f s | %.2f |%s\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)" "$extra"
+}
+if command -v gst-launch-1.0 >/dev/null && gst-inspect-1.0 frei0r >/dev/null 2>&1; then
+  q=$(best_of tee_seconds quenlor angle "$FREI0R_PATH")
+  h=$(best_of tee_seconds hueshift0r hue "$FREI0R_PATH")
+  b=""; [ -n "$other" ] && b=$(best_of tee_seconds quenlor angle "$other:/usr/lib/frei0r-1")
+  several "GStreamer tee into 8 queues at 8 angles, 30 frames 1080p (wall clock)" "$q" "$h" "$b"
+fi
+q=$(best_of melt_cpu quenlor angle "$FREI0R_PATH")
+h=$(best_of melt_cpu hueshift0r hue "$FREI0R_PATH")
+b=""; [ -n "$other" ] && b=$(best_of melt_cpu quenlor angle "$other:/usr/lib/frei0r-1")
+several "melt, angle keyframed every frame, real_time=-8, 50 frames 1080p (CPU)" "$q" "$h" "$b"
+
+# Address-space limits (ulimit -v, 320 to 960 MiB in steps of 16) under which
+# ffmpeg cannot run the photograph through a filter into libx264 (which opens
+# after the first frame is filtered): any a filter adds to hueshift0r's.
+failing_limits() {  # FILTER FREI0R_PATH
+  local mib failed=""
+  for ((mib = 320; mib <= 960; mib += 16)); do
+    (ulimit -v $((mib * 1024)); FREI0R_PATH=$2 ffmpeg -v quiet -nostdin -threads 1 -filter_threads 1 -f rawvideo \
+      -pix_fmt rgba -s 1920x1080 -i "$data/photo-1080p.rgba" -frames:v 3 -vf "format=rgba,$1" -c:v libx264 \
+      -threads 1 -f null -) 2>/dev/null || failed="$failed $mib"
+  done
+  echo "${failed:- none}"
+}
+echo
+echo "ulimit -v (MiB) under which ffmpeg fails: quenlor$(failing_limits "${filters[quenlor]}" "$FREI0R_PATH");" \
+  "hueshift0r$(failing_limits "${filters[hueshift0r]}" "$FREI0R_PATH");" \
+  "no filter$(failing_limits null "$FREI0R_PATH")$([ -n "$other" ] && echo "; before$(failing_limits "${filters[quenlor]}" "$other:/usr/lib/frei0r-1")")"

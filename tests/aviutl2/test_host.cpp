@@ -555,7 +555,6 @@ void CheckExhaustedHeap(const char* path) {
     if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads")) return;
     m.initialize(2010500);
     FILTER_PLUGIN_TABLE* table = m.get_table();
-    const std::size_t before = CommittedPrivateBytes();
     HostCall call;
     HostObject refused(w, h, input);
     RefusedHeapModule::RefuseFrom(k);
@@ -706,13 +705,30 @@ bool CopyThroughFreshBlock(FILTER_PROC_VIDEO* video) {
   return true;
 }
 
-// Repetition r of every case runs before r + 1 of any; the fastest counts.
+// Holds the process to its first `count` processors; 0 gives back all of them.
+void UseProcessors(DWORD_PTR all, int count) {
+  DWORD_PTR mask = 0;
+  for (int bit = 0, taken = 0; bit < 64 && (count == 0 || taken < count); ++bit) {
+    if (all & (DWORD_PTR{1} << bit)) {
+      mask |= DWORD_PTR{1} << bit;
+      ++taken;
+    }
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), mask);
+}
+
+// Repetition r of every case runs before r + 1 of any; the fastest counts. On
+// one processor, so that the module's pool stays unstarted: the layer's own
+// speed on one thread.
 int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
   std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
   if (!ReadFile(frame_path, &input)) {
     std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
     return 1;
   }
+  DWORD_PTR process_mask = 0, system_mask = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask);
+  UseProcessors(process_mask, 1);
   m.initialize(2010500);
   FILTER_PLUGIN_TABLE* table = m.get_table();
   FILTER_PLUGIN_TABLE copy_only = *table;
@@ -764,18 +780,6 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
 }
 
 int Usage();
-
-// Holds the process to its first `count` processors; 0 gives back all of them.
-void UseProcessors(DWORD_PTR all, int count) {
-  DWORD_PTR mask = 0;
-  for (int bit = 0, taken = 0; bit < 64 && (count == 0 || taken < count); ++bit) {
-    if (all & (DWORD_PTR{1} << bit)) {
-      mask |= DWORD_PTR{1} << bit;
-      ++taken;
-    }
-  }
-  SetProcessAffinityMask(GetCurrentProcess(), mask);
-}
 
 int Compare(int w, int h, const char* frame_path, int reps, int count, char** module_args) {
   std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
