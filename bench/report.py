@@ -80,13 +80,13 @@ def ratios(t):
             if f"{case}/{frame}" in t:
                 r = t[f"{case}/{frame}"] / direct_ms
                 rows.append((f"{frame}: {case} / direct step", r, f"<= {goal}", r <= goal, note))
-    for k in sorted(n for n in t if n.startswith("rgba warm/")):
+    for k in sorted(n for n in t if n.startswith("rgba frame/") and n != "rgba frame/noise"):
         name = k.split("/", 1)[1]
         floor = t.get(f"rgba memory floor/{name}")
         if floor:
-            changed = t.get(f"rgba setting changed/{name}", float("nan"))
-            rows.append((f"RGBA {name}: warm / RGBA memory floor", t[k] / floor, "-", True,
-                         f"warm {t[k]:.2f} ms, setting changed {changed:.2f} ms, floor {floor:.2f} ms"))
+            noise = t.get("rgba frame/noise", float("nan"))
+            rows.append((f"RGBA {name}: frame / RGBA memory floor", t[k] / floor, "-", True,
+                         f"frame {t[k]:.2f} ms, noise {noise:.2f} ms, floor {floor:.2f} ms"))
     return rows
 
 

@@ -846,6 +846,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Unbuffered (the C runtime has no line buffering), so that a run that dies
+  // shows how far it got.
+  setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--noise") {
     if (argc != 6) return Usage();

@@ -681,6 +681,9 @@ GetFilterTableFn LoadModule(const char* path) {
 }
 
 int main(int argc, char** argv) {
+  // Unbuffered (the C runtime has no line buffering), so that a run that dies
+  // shows how far it got.
+  setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--bench" && argc == 6) {
     GetFilterTableFn after = LoadModule(argv[4]), before = LoadModule(argv[5]);

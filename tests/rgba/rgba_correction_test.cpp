@@ -126,6 +126,30 @@ TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
   }
 }
 
+// Flat areas: runs of 40 pixels of one colour, for one colour in 1021 (some
+// of them colours the fast forms leave to the exact ones, whose groups must
+// not be copied on), at every level.
+TEST(RgbaCorrectionTest, RunsOfOneColour) {
+  constexpr int32_t kRun = 40;
+  std::vector<uint8_t> frame;
+  for (uint32_t c = 0; c < (1u << 24); c += 1021) {
+    for (int32_t k = 0; k < kRun; ++k) {
+      frame.insert(frame.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                                 static_cast<uint8_t>(c * 7)});
+    }
+  }
+  const auto pixels = static_cast<int32_t>(frame.size() / 4);
+  for (int16_t tag : {0, 125, -1999}) {
+    const std::vector<uint8_t> want = Definition(frame, tag);
+    for (CpuLevel level : CpuLevels()) {
+      RgbaCorrection correction(level);
+      correction.SetTag(tag);
+      EXPECT_EQ(DifferingBytes(Corrected(correction, frame, pixels, 1), want), 0)
+          << CpuLevelName(level) << ", tag " << tag;
+    }
+  }
+}
+
 // Several threads on different rows of one frame through one object, as
 // MLT's slice threads call one instance: exact on every row (ThreadSanitizer
 // runs this too).
