@@ -211,7 +211,7 @@ TEST_F(PluginTest, TwoInstancesOnTwoThreads) {
 // every slice of a frame at once, each thread with its own rows; settings
 // change between frames. Every frame is exact.
 TEST_F(PluginTest, SlicesOfOneInstanceOnSeveralThreads) {
-  constexpr int32_t w = 1024, h = 128, kSlices = 4, kSliceRows = h / kSlices;  // slices big enough for the memo
+  constexpr int32_t w = 1024, h = 128, kSlices = 4, kSliceRows = h / kSlices;
   const std::vector<uint32_t> in = RandomFrame(w * h, 5);
   f0r_instance_t instance = p.construct(w, kSliceRows);
   ASSERT_NE(instance, nullptr);

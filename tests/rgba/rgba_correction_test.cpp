@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -93,9 +94,9 @@ TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
 }
 
 // Settings come and go on one object, frames in place and not, of a width
-// that changes from frame to frame (so chunks start anywhere in a row), on a
-// picture of runs of colours and on noise: at every level, every frame
-// equals the definition.
+// and a size that change from frame to frame (so runs end anywhere in a
+// group), on a picture of runs of colours and on noise: at every level,
+// every frame equals the definition.
 TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
   constexpr int32_t kPixels = 37000;
   const std::vector<uint8_t> pictures[] = {RandomFrame(200, 185, 7), RandomNoise(kPixels, 8)};
@@ -110,15 +111,16 @@ TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
       correction.SetTag(tag);
       const std::vector<uint8_t>& in = pictures[round % 2];
       const std::vector<uint8_t> want = Definition(in, tag);
-      const int32_t widths[] = {200, 1000, kPixels, 8, 37};
-      const int32_t w = widths[round % 5];
+      const int32_t widths[] = {200, 1000, kPixels - 5, 8, 37, 1};
+      const int32_t w = widths[round % 6];
+      const int32_t h = std::max(1, (kPixels - 3 * round) / w);
       std::vector<uint8_t> frame = in;
-      frame.resize(static_cast<size_t>(w) * (kPixels / w) * 4);
+      frame.resize(static_cast<size_t>(w) * h * 4);
       std::vector<uint8_t> expected(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(frame.size()));
       if (round % 3) {
-        EXPECT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), w, kPixels / w));
+        EXPECT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), w, h));
       } else {
-        frame = Corrected(correction, frame, w, kPixels / w);
+        frame = Corrected(correction, frame, w, h);
       }
       wrong += DifferingBytes(frame, expected);
     }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string_view>
 #include <vector>
 
+#include "chroma_rotation.h"
+#include "correction_setting.h"
 #include "direct_step.h"
 
 namespace {
@@ -118,6 +121,73 @@ TEST(RgbaYcTest, EveryRowEqualsTheDefinitionOnRandomRows) {
       }
       EXPECT_EQ(yc[n].y, 7) << form.name << ": the forward row ends where it was told to";
       EXPECT_EQ(out[4 * n], 0xA5) << form.name << ": the backward row ends where it was told to";
+    }
+  }
+}
+
+// Backward rows on YC values of any size, most far beyond what a colour
+// turned can bring: where the single-precision form cannot be sure, the
+// portable loop must take over.
+TEST(RgbaYcTest, BackwardRowsOnAnyYcValues) {
+  std::mt19937 random(7);
+  constexpr int32_t kN = 100000;
+  std::vector<PIXEL_YC> yc(kN);
+  for (PIXEL_YC& p : yc) {
+    p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(random()), static_cast<int16_t>(random())};
+  }
+  // Large terms that cancel: red in range, and its float result within the
+  // margin of a half though the double one lies across it.
+  const PIXEL_YC beyond[] = {{-26014, 0, 20600}, {-30040, 0, 21902}, {-28082, 0, 22751}, {32178, 0, -22751},
+                             {-28025, 0, 22802}};
+  for (int32_t k = 0; k < 5; ++k) yc[k * 13] = beyond[k];
+  std::vector<uint8_t> alpha(4 * kN, 0x5A);
+  for (const RgbaRowForm& form : RgbaRowForms()) {
+    std::vector<uint8_t> out(4 * kN);
+    form.to_rgba(yc.data(), alpha.data(), out.data(), kN);
+    int64_t wrong = 0;
+    for (int32_t c = 0; c < kN; ++c) {
+      const Rgb want = RgbOfYc(yc[c]);
+      wrong += out[4 * c] != want.r || out[4 * c + 1] != want.g || out[4 * c + 2] != want.b || out[4 * c + 3] != 0x5A;
+    }
+    EXPECT_EQ(wrong, 0) << form.name;
+  }
+}
+
+// The one-pass forms on short runs and every length up to 40 (so every
+// remainder after whole groups), in place and not, at tags of different
+// shapes of the turn: pixel by pixel the definition, nothing written beyond.
+TEST(RgbaYcTest, OnePassFormsOnShortRuns) {
+  std::mt19937 random(11);
+  for (int16_t tag : {0, 125, -1999, 1800}) {
+    const DirectTurn turn = DirectTurnFor(CorrectionSettingOfTag(tag).angle);
+    for (int32_t n = 0; n <= 40; ++n) {
+      std::vector<uint8_t> rgba(4 * static_cast<size_t>(n) + 4);
+      for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(random());
+      // Some runs of one colour, as flat areas bring.
+      if (n % 3 == 0) {
+        for (int32_t c = 1; c < n; ++c) std::copy_n(&rgba[0], 4, &rgba[4 * c]);
+      }
+      std::vector<uint8_t> want(rgba);
+      for (int32_t c = 0; c < n; ++c) {
+        PIXEL_YC p = YcOfRgb(RgbAt(rgba, c));
+        const ChromaPair turned = RotateChroma(p.cb, p.cr, turn.angle);
+        p.cb = turned.cb;
+        p.cr = turned.cr;
+        const Rgb back = RgbOfYc(p);
+        want[4 * c] = back.r;
+        want[4 * c + 1] = back.g;
+        want[4 * c + 2] = back.b;
+      }
+      for (const RgbaRowForm& form : RgbaRowForms()) {
+        if (form.correct == nullptr) continue;
+        std::vector<uint8_t> out(rgba);
+        std::fill_n(out.begin(), 4 * n, uint8_t{0x77});
+        form.correct(rgba.data(), out.data(), n, turn);
+        EXPECT_EQ(out, want) << form.name << ", tag " << tag << ", " << n << " pixels";
+        std::vector<uint8_t> in_place = rgba;
+        form.correct(in_place.data(), in_place.data(), n, turn);
+        EXPECT_EQ(in_place, want) << form.name << ", tag " << tag << ", " << n << " pixels in place";
+      }
     }
   }
 }
