@@ -705,6 +705,20 @@ bool CopyThroughFreshBlock(FILTER_PROC_VIDEO* video) {
   return true;
 }
 
+// One raw RGBA frame of w x h from path; says why not on standard error.
+bool ReadFrame(const char* path, int w, int h, std::vector<uint8_t>* frame) {
+  frame->resize(static_cast<std::size_t>(w) * h * 4);
+  if (ReadFile(path, frame)) return true;
+  std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", path, w, h);
+  return false;
+}
+
+DWORD_PTR ProcessorsOfProcess() {
+  DWORD_PTR process = 0, system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &process, &system);
+  return process;
+}
+
 // Holds the process to its first `count` processors; 0 gives back all of them.
 void UseProcessors(DWORD_PTR all, int count) {
   DWORD_PTR mask = 0;
@@ -721,14 +735,9 @@ void UseProcessors(DWORD_PTR all, int count) {
 // one processor, so that the module's pool stays unstarted: the layer's own
 // speed on one thread.
 int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
-  std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
-  if (!ReadFile(frame_path, &input)) {
-    std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
-    return 1;
-  }
-  DWORD_PTR process_mask = 0, system_mask = 0;
-  GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask);
-  UseProcessors(process_mask, 1);
+  std::vector<uint8_t> input;
+  if (!ReadFrame(frame_path, w, h, &input)) return 1;
+  UseProcessors(ProcessorsOfProcess(), 1);
   m.initialize(2010500);
   FILTER_PLUGIN_TABLE* table = m.get_table();
   FILTER_PLUGIN_TABLE copy_only = *table;
@@ -782,13 +791,9 @@ int Bench(const Module& m, int w, int h, const char* frame_path, int reps) {
 int Usage();
 
 int Compare(int w, int h, const char* frame_path, int reps, int count, char** module_args) {
-  std::vector<uint8_t> input(static_cast<std::size_t>(w) * h * 4);
-  if (!ReadFile(frame_path, &input)) {
-    std::fprintf(stderr, "aviutl2_test_host: %s is not one raw RGBA frame of %dx%d\n", frame_path, w, h);
-    return 1;
-  }
-  DWORD_PTR all = 0, system = 0;
-  GetProcessAffinityMask(GetCurrentProcess(), &all, &system);
+  std::vector<uint8_t> input;
+  if (!ReadFrame(frame_path, w, h, &input)) return 1;
+  const DWORD_PTR all = ProcessorsOfProcess();
   struct Entry {
     std::string module_arg;
     Module module;
