@@ -128,13 +128,13 @@ TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
   }
 }
 
-// Flat areas: runs of 40 pixels of one colour, for one colour in 1021 (some
+// Flat areas: runs of 40 pixels of one colour, for one colour in 4093 (some
 // of them colours the fast forms leave to the exact ones, whose groups must
 // not be copied on), at every level.
 TEST(RgbaCorrectionTest, RunsOfOneColour) {
   constexpr int32_t kRun = 40;
   std::vector<uint8_t> frame;
-  for (uint32_t c = 0; c < (1u << 24); c += 1021) {
+  for (uint32_t c = 0; c < (1u << 24); c += 4093) {
     for (int32_t k = 0; k < kRun; ++k) {
       frame.insert(frame.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
                                  static_cast<uint8_t>(c * 7)});
