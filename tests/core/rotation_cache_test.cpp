@@ -8,7 +8,7 @@
 #include "chroma_rotation.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "every_cpu_level.h"
+#include "cpu_level.h"
 #include "grid_reference.h"
 #include "platform/table_memory.h"
 
@@ -27,7 +27,6 @@ void Poison(CacheEntry& slot) {
   slot.cr = -12345;
 }
 
-// Every case runs at every CPU level: its hit loop, and its direct step computing the misses.
 class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
  protected:
   void SetUp() override { SetTracks(12, 5); }
@@ -196,98 +195,10 @@ TEST_P(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
   EXPECT_TRUE(EverySlotEmpty());
 }
 
-TEST_P(RotationCacheTest, MixedRowsOfHitsMissesAndOutOfRangePairsEqualTheDirectStep) {
-  // Few distinct pairs, so that rows mix hits, repeats, misses and pairs
-  // outside the table at every position of a group; 37 is no multiple of any.
-  std::mt19937 random(5);
-  // The first and the last slot of the table are among the frequent pairs.
-  std::vector<ChromaPair> pool = {{-2048, -2048}, {2047, 2047}};
-  for (int k = 2; k < 40; ++k) {
-    const int spread = k % 5 == 0 ? 6000 : 4000;
-    pool.push_back(ChromaPair{static_cast<int16_t>(static_cast<int>(random() % spread) - spread / 2),
-                              static_cast<int16_t>(static_cast<int>(random() % spread) - spread / 2)});
-  }
-  const int32_t w = 37, h = 9;
-  std::vector<PIXEL_YC> frame(static_cast<size_t>(w) * h);
-  for (PIXEL_YC& p : frame) {
-    const ChromaPair& pair = pool[random() % (random() % 3 == 0 ? 8 : pool.size())];
-    p = PIXEL_YC{3, pair.cb, pair.cr};
-  }
-  EnsureRotationCache();
-  // Warm the table for half of the pool first.
-  std::vector<ChromaPair> half(pool.begin(), pool.begin() + 20);
-  RunFrame(half);
-  for (int round = 0; round < 2; ++round) {
-    std::vector<PIXEL_YC> out = frame;
-    rotator_.RotateFrameChroma(YcFrameView{out.data(), w, h, w});
-    for (size_t k = 0; k < frame.size(); ++k) {
-      const ChromaPair want = Direct(ChromaPair{frame[k].cb, frame[k].cr});
-      ASSERT_EQ(out[k].cb, want.cb) << "round " << round << ", pixel " << k;
-      ASSERT_EQ(out[k].cr, want.cr) << "round " << round << ", pixel " << k;
-      ASSERT_EQ(out[k].y, 3) << "round " << round << ", pixel " << k;
-    }
-    for (const ChromaPair& p : pool) {
-      if (p.cb < -2048 || p.cb > 2047 || p.cr < -2048 || p.cr > 2047) continue;
-      const CacheEntry& slot = SlotOf(p.cb, p.cr);
-      if (slot.tag != 125) continue;  // not in the frame and not warmed
-      EXPECT_EQ(slot.cb, Direct(p).cb);
-      EXPECT_EQ(slot.cr, Direct(p).cr);
-    }
-  }
-}
-
-TEST_P(RotationCacheTest, LongRowsSwitchingBetweenMissesAndHitsEqualTheDirectStep) {
-  // Rows longer than the read-ahead and a batch: every pair distinct (misses
-  // one after another), then pairs warmed before (hits), pairs outside the
-  // table, then a few pairs repeating (misses, then hits of the same row).
-  std::mt19937 random(6);
-  auto any_pair = [&random] {
-    return ChromaPair{static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048),
-                      static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048)};
-  };
-  std::vector<ChromaPair> warmed(8), repeating(30);
-  for (ChromaPair& p : warmed) p = any_pair();
-  for (ChromaPair& p : repeating) p = any_pair();
-  const int32_t w = 301, h = 3;
-  std::vector<PIXEL_YC> frame;
-  for (int32_t i = 0; i < h; ++i) {
-    for (int32_t j = 0; j < w; ++j) {
-      ChromaPair pair = j < 100   ? any_pair()
-                        : j < 180 ? warmed[random() % warmed.size()]
-                        : j < 200 ? ChromaPair{static_cast<int16_t>(2048 + j), static_cast<int16_t>(-j)}
-                                  : repeating[random() % repeating.size()];
-      frame.push_back(PIXEL_YC{3, pair.cb, pair.cr});
-    }
-  }
-  EnsureRotationCache();
-  RunFrame(warmed);
-  auto expect_direct = [&](const std::vector<PIXEL_YC>& out, const std::string& what) {
-    for (size_t k = 0; k < frame.size(); ++k) {
-      const ChromaPair want = Direct(ChromaPair{frame[k].cb, frame[k].cr});
-      ASSERT_TRUE(out[k].cb == want.cb && out[k].cr == want.cr && out[k].y == 3) << what << ", pixel " << k;
-    }
-  };
-  std::vector<PIXEL_YC> out = frame;
-  rotator_.RotateFrameChroma(YcFrameView{out.data(), w, h, w});
-  expect_direct(out, "first frame");
-  for (const PIXEL_YC& p : frame) {
-    if (p.cb > 2047) continue;
-    const CacheEntry& slot = SlotOf(p.cb, p.cr);
-    const ChromaPair want = Direct(ChromaPair{p.cb, p.cr});
-    ASSERT_TRUE(slot.tag == 125 && slot.cb == want.cb && slot.cr == want.cr) << p.cb << ", " << p.cr;
-  }
-  // The next frame hits everywhere in the table: a poisoned slot in the stretch
-  // of distinct pairs shows that it is read from there.
-  Poison(SlotOf(frame[50].cb, frame[50].cr));
-  out = frame;
-  rotator_.RotateFrameChroma(YcFrameView{out.data(), w, h, w});
-  EXPECT_EQ(out[50].cb, 12345);
-  EXPECT_EQ(out[50].cr, -12345);
-  out[50] = PIXEL_YC{3, Direct(ChromaPair{frame[50].cb, frame[50].cr}).cb, Direct(ChromaPair{frame[50].cb, frame[50].cr}).cr};
-  expect_direct(out, "warm frame");
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryCpuLevel, RotationCacheTest, testing::ValuesIn(EveryCpuLevel()), CpuLevelParamName);
+// How the memo is kept does not depend on the kernels: the fastest level
+// (the kernel suite holds every level's frames to RotateChroma).
+INSTANTIATE_TEST_SUITE_P(Fastest, RotationCacheTest, testing::Values(FastestCpuLevel()),
+                         [](const testing::TestParamInfo<CpuLevel>& info) { return CpuLevelName(info.param); });
 
 // Every in-range pair, first through misses (filling), then through hits, with
 // the fastest kernel (the direct-step suite holds the others equal to it).

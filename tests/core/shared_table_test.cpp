@@ -13,7 +13,7 @@
 #include "chroma_rotation.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "every_cpu_level.h"
+#include "cpu_level.h"
 #include "row_claims.h"
 
 namespace {
@@ -87,6 +87,8 @@ TEST_P(SharedTableTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuLevels, SharedTableTest, testing::ValuesIn(EveryCpuLevel()), CpuLevelParamName);
+// Every level: each reads and fills the slots in its own way.
+INSTANTIATE_TEST_SUITE_P(CpuLevels, SharedTableTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()),
+                         [](const testing::TestParamInfo<CpuLevel>& info) { return CpuLevelName(info.param); });
 
 }  // namespace

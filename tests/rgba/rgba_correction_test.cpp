@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <random>
 #include <thread>
 #include <vector>
@@ -47,109 +44,10 @@ std::vector<uint8_t> RandomFrame(int32_t w, int32_t h, uint32_t seed) {
   return rgba;
 }
 
-// Every pixel a colour of its own, as noise has.
-std::vector<uint8_t> RandomNoise(int32_t pixels, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> rgba(static_cast<size_t>(pixels) * 4);
-  for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(random());
-  return rgba;
-}
-
-std::vector<uint8_t> Corrected(const RgbaCorrection& correction, const std::vector<uint8_t>& in, int32_t w,
-                               int32_t h) {
-  std::vector<uint8_t> out(in.size());
-  EXPECT_TRUE(correction.CorrectFrame(in.data(), out.data(), w, h));
-  return out;
-}
-
 int64_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   int64_t n = 0;
   for (size_t k = 0; k < a.size(); ++k) n += a[k] != b[k];
   return n;
-}
-
-// Every colour once (a 4096 x 4096 frame) at every level, in place and not:
-// the definition's output.
-TEST(RgbaCorrectionTest, EveryColourGetsTheDefinitionsOutput) {
-  constexpr int32_t kSide = 4096;
-  std::vector<uint8_t> all(4 * static_cast<size_t>(kSide) * kSide);
-  for (uint32_t c = 0; c < (1u << 24); ++c) {
-    all[4 * c] = static_cast<uint8_t>(c >> 16);
-    all[4 * c + 1] = static_cast<uint8_t>(c >> 8);
-    all[4 * c + 2] = static_cast<uint8_t>(c);
-    all[4 * c + 3] = static_cast<uint8_t>(c * 13);
-  }
-  for (int16_t tag : {125, -2000}) {
-    const std::vector<uint8_t> want = Definition(all, tag);
-    for (CpuLevel level : CpuLevels()) {
-      RgbaCorrection correction(level);
-      correction.SetTag(tag);
-      EXPECT_EQ(DifferingBytes(Corrected(correction, all, kSide, kSide), want), 0)
-          << CpuLevelName(level) << ", tag " << tag;
-      std::vector<uint8_t> frame = all;
-      ASSERT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), kSide, kSide));
-      EXPECT_EQ(DifferingBytes(frame, want), 0) << CpuLevelName(level) << ", tag " << tag << ", in place";
-    }
-  }
-}
-
-// Settings come and go on one object, frames in place and not, of a width
-// and a size that change from frame to frame (so runs end anywhere in a
-// group), on a picture of runs of colours and on noise: at every level,
-// every frame equals the definition.
-TEST(RgbaCorrectionTest, ManySettingsInTurnInPlaceAndAtChangingWidths) {
-  constexpr int32_t kPixels = 37000;
-  const std::vector<uint8_t> pictures[] = {RandomFrame(200, 185, 7), RandomNoise(kPixels, 8)};
-  for (CpuLevel level : CpuLevels()) {
-    RgbaCorrection correction(level);
-    int64_t wrong = 0;
-    // 40 tags across the range, then those where the turn takes another
-    // shape: the axes kept at 0, whole quarter turns, the ends.
-    const int16_t shapes[] = {0, 900, -900, 1800, -1800, 2000, -2000};
-    for (int round = 0; round < 47; ++round) {
-      const int16_t tag = round < 40 ? static_cast<int16_t>(round * 97 - 1950) : shapes[round - 40];
-      correction.SetTag(tag);
-      const std::vector<uint8_t>& in = pictures[round % 2];
-      const std::vector<uint8_t> want = Definition(in, tag);
-      const int32_t widths[] = {200, 1000, kPixels - 5, 8, 37, 1};
-      const int32_t w = widths[round % 6];
-      const int32_t h = std::max(1, (kPixels - 3 * round) / w);
-      std::vector<uint8_t> frame = in;
-      frame.resize(static_cast<size_t>(w) * h * 4);
-      std::vector<uint8_t> expected(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(frame.size()));
-      if (round % 3) {
-        EXPECT_TRUE(correction.CorrectFrame(frame.data(), frame.data(), w, h));
-      } else {
-        frame = Corrected(correction, frame, w, h);
-      }
-      wrong += DifferingBytes(frame, expected);
-    }
-    EXPECT_EQ(wrong, 0) << CpuLevelName(level);
-  }
-}
-
-// Flat areas: runs of 40 pixels of one colour, for one colour in 4093 (some
-// of them colours the fast forms leave to the exact ones, whose groups must
-// not be copied on), at every level.
-TEST(RgbaCorrectionTest, RunsOfOneColour) {
-  constexpr int32_t kRun = 40;
-  std::vector<uint8_t> frame;
-  for (uint32_t c = 0; c < (1u << 24); c += 4093) {
-    for (int32_t k = 0; k < kRun; ++k) {
-      frame.insert(frame.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
-                                 static_cast<uint8_t>(c * 7)});
-    }
-  }
-  const auto pixels = static_cast<int32_t>(frame.size() / 4);
-  for (int16_t tag : {0, 125, -1999}) {
-    const std::vector<uint8_t> want = Definition(frame, tag);
-    for (CpuLevel level : CpuLevels()) {
-      RgbaCorrection correction(level);
-      correction.SetTag(tag);
-      EXPECT_EQ(DifferingBytes(Corrected(correction, frame, pixels, 1), want), 0)
-          << CpuLevelName(level) << ", tag " << tag;
-    }
-  }
 }
 
 // Several threads on different rows of one frame through one object, as

@@ -1,10 +1,6 @@
-// The fast run of table hits of each CPU level against the plain one,
-// checkasm style: each gets the same crafted rows and the same table, and must
-// return the same count and write the same pixels. The first difference
-// prints its row.
-
-#include "table_hits.h"
-
+// The run of table hits of each CPU level against the plain one: each gets
+// the same crafted rows and the same table, and must return the same count
+// and write the same pixels. The first difference prints its row.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "cpu_level.h"
+#include "kernel_levels.h"
+#include "table_hits.h"
 
 namespace {
 
@@ -59,22 +56,23 @@ std::string Describe(const std::vector<PIXEL_YC>& row) {
   return text.str();
 }
 
-// Every form of a level this CPU runs above the reference.
-void ExpectSameRun(const std::vector<PIXEL_YC>& row, const SparseTable& table, const std::string& what) {
+// The level's form against the plain one on one row.
+void ExpectSameRun(CpuLevel level, const std::vector<PIXEL_YC>& row, const SparseTable& table,
+                   const std::string& what) {
   std::vector<PIXEL_YC> plain = row;
   const auto count = static_cast<int32_t>(row.size());
   const int32_t plain_done = RotateRunOfHitsPlain(plain.data(), count, table.slots(), kTag);
-  for (CpuLevel level : CpuLevels()) {
-    if (level == CpuLevel::kReference) continue;
-    std::vector<PIXEL_YC> fast = row;
-    const int32_t fast_done = TableHitsFor(level)(fast.data(), count, table.slots(), kTag);
-    ASSERT_EQ(fast_done, plain_done) << CpuLevelName(level) << ", " << what << ": row " << Describe(row);
-    for (size_t k = 0; k < row.size(); ++k) {
-      ASSERT_TRUE(plain[k].y == fast[k].y && plain[k].cb == fast[k].cb && plain[k].cr == fast[k].cr)
-          << CpuLevelName(level) << ", " << what << ": pixel " << k << " of row " << Describe(row);
-    }
+  std::vector<PIXEL_YC> fast = row;
+  const int32_t fast_done = TableHitsFor(level)(fast.data(), count, table.slots(), kTag);
+  ASSERT_EQ(fast_done, plain_done) << what << ": row " << Describe(row);
+  for (size_t k = 0; k < row.size(); ++k) {
+    ASSERT_TRUE(plain[k].y == fast[k].y && plain[k].cb == fast[k].cb && plain[k].cr == fast[k].cr)
+        << what << ": pixel " << k << " of row " << Describe(row);
   }
 }
+
+// The plain form is the one every other is held to.
+bool RunsThePlainForm(CpuLevel level) { return TableHitsFor(level) == &RotateRunOfHitsPlain; }
 
 // Two groups and a few left over, so a run can end inside, between and after groups.
 constexpr int32_t kRowLength = 2 * kHitGroup + 3;
@@ -88,7 +86,8 @@ std::vector<PIXEL_YC> RowOfHits(std::mt19937& random, int32_t length = kRowLengt
   return row;
 }
 
-TEST(TableHitsTest, EdgeComponentsAtEveryPositionOfAGroup) {
+TEST_P(KernelTest, TableHitsWithEdgeComponentsAtEveryPositionOfAGroup) {
+  if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(11);
   SparseTable table;
   const int16_t edges[] = {-2048, 2047, 2048, -2049, 0, INT16_MIN, INT16_MAX};
@@ -101,13 +100,14 @@ TEST(TableHitsTest, EdgeComponentsAtEveryPositionOfAGroup) {
         table.Fill(row);
         std::ostringstream what;
         what << (on_cr ? "cr " : "cb ") << edge << " at " << position;
-        ExpectSameRun(row, table, what.str());
+        ExpectSameRun(level(), row, table, what.str());
       }
     }
   }
 }
 
-TEST(TableHitsTest, ATagMismatchAtEveryPositionOfAGroup) {
+TEST_P(KernelTest, TableHitsWithATagMismatchAtEveryPositionOfAGroup) {
+  if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(12);
   SparseTable table;
   for (int32_t position = 0; position < kRowLength; ++position) {
@@ -116,12 +116,13 @@ TEST(TableHitsTest, ATagMismatchAtEveryPositionOfAGroup) {
       table.Empty();
       table.Fill(row);
       table.SlotOf(row[position].cb, row[position].cr).tag = other_tag;
-      ExpectSameRun(row, table, "tag " + std::to_string(other_tag) + " at " + std::to_string(position));
+      ExpectSameRun(level(), row, table, "tag " + std::to_string(other_tag) + " at " + std::to_string(position));
     }
   }
 }
 
-TEST(TableHitsTest, FirstAndLastSlotsAndShortRows) {
+TEST_P(KernelTest, TableHitsOnTheFirstAndLastSlotsAndShortRows) {
+  if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(13);
   SparseTable table;
   for (int32_t length = 0; length <= kRowLength; ++length) {
@@ -131,14 +132,15 @@ TEST(TableHitsTest, FirstAndLastSlotsAndShortRows) {
     if (length > 1) row.back() = PIXEL_YC{2, 2047, 2047};
     table.Empty();
     table.Fill(row);
-    ExpectSameRun(row, table, "length " + std::to_string(length));
+    ExpectSameRun(level(), row, table, "length " + std::to_string(length));
   }
 }
 
 // Long runs of whole groups: the run must stop where the plain one does, at a
 // miss or a pair outside the table, and no read may pass the row's end (the
 // sanitizer run sees one).
-TEST(TableHitsTest, LongRowsStopWhereThePlainRunStops) {
+TEST_P(KernelTest, TableHitsOnLongRowsStopWhereThePlainRunStops) {
+  if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(14);
   SparseTable table;
   for (int32_t length : {8 * kHitGroup - 1, 8 * kHitGroup, 11 * kHitGroup + 5}) {
@@ -149,7 +151,7 @@ TEST(TableHitsTest, LongRowsStopWhereThePlainRunStops) {
         table.Fill(row);
         if (stop < length && kind == 1) table.SlotOf(row[stop].cb, row[stop].cr).tag = kTag + 1;
         if (stop < length && kind == 2) row[stop].cr = 2048;
-        ExpectSameRun(row, table, "length " + std::to_string(length) + ", stop " + std::to_string(stop) +
+        ExpectSameRun(level(), row, table, "length " + std::to_string(length) + ", stop " + std::to_string(stop) +
                                       (kind == 0 ? " (all hits)" : kind == 1 ? " (tag)" : " (outside)"));
       }
     }

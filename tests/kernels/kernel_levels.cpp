@@ -1,0 +1,13 @@
+#include "kernel_levels.h"
+
+#include <string>
+
+namespace {
+
+std::string LevelName(const testing::TestParamInfo<CpuLevel>& info) { return CpuLevelName(info.param); }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Levels, KernelTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, ExhaustiveKernelTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()),
+                         LevelName);
