@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "rgba_yc_rows.h"
-#if defined(QUENLOR_RGBA_X86)
+#if defined(QUENLOR_X86)
 #include "x86/rgba_rows_x86.h"
-#elif defined(QUENLOR_RGBA_NEON)
+#elif defined(QUENLOR_NEON)
 #include "arm64/rgba_rows_neon.h"
 #endif
 
@@ -44,10 +44,10 @@ void YcRowToRgbaPortable(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t*
 }
 
 constexpr RgbaRowForm kPortable{"portable", RgbaRowToYcPortable, YcRowToRgbaPortable, nullptr};
-#if defined(QUENLOR_RGBA_X86)
+#if defined(QUENLOR_X86)
 constexpr RgbaRowForm kSse2{"sse2", RgbaRowToYcSse2, YcRowToRgbaSse2, CorrectRgbaSse2};
 constexpr RgbaRowForm kAvx2{"avx2", RgbaRowToYcAvx2, YcRowToRgbaAvx2, CorrectRgbaAvx2};
-#elif defined(QUENLOR_RGBA_NEON)
+#elif defined(QUENLOR_NEON)
 constexpr RgbaRowForm kNeon{"neon", RgbaRowToYcNeon, YcRowToRgbaNeon, nullptr};
 #endif
 
@@ -69,12 +69,12 @@ std::span<const RgbaRowForm> RgbaRowForms() {
 
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level) {
   switch (level) {
-#if defined(QUENLOR_RGBA_X86)
+#if defined(QUENLOR_X86)
     case CpuLevel::kSse2:
       return kSse2;
     case CpuLevel::kAvx2:
       return kAvx2;
-#elif defined(QUENLOR_RGBA_NEON)
+#elif defined(QUENLOR_NEON)
     case CpuLevel::kNeon:
       return kNeon;
 #endif
