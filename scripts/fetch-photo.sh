@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fetches the sample photograph (not committed) from Debian's
-# lomiri-wallpapers-20.04 package and prints its path; with --filter, prints
+# lomiri-wallpapers-20.04 package into $QUENLOR_SAMPLE_DIR (build/sample when
+# unset) and prints its path; with --filter, prints
 # the ffmpeg filter that brings it (and its siblings) to 1920x1080.
 #   "Kleiber" by Lukas Baubkus, 2021, CC-BY-SA-3.0.
 set -euo pipefail
@@ -9,7 +10,7 @@ if [ "${1:-}" = "--filter" ]; then
   exit 0
 fi
 cd "$(dirname "$0")/.."
-dir=build/sample
+dir=${QUENLOR_SAMPLE_DIR:-build/sample}
 photo=$dir/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
 if [ ! -f "$photo" ]; then
   mkdir -p "$dir"
