@@ -18,13 +18,14 @@ stage() {
 build_and_test() { bash scripts/build.sh "$1" && ctest --preset "$1" -j "$(nproc)"; }
 
 stage "native" build_and_test native
-# The command and the suites at each CPU level below the fastest, forced (the
-# native stage ran the fastest; the grids already run every level; the MPFR
-# checks and the tests labelled "once" use no kernel).
+# What reads QUENLOR_CPU (label "cpu": the command, the frei0r effect in its
+# hosts) at each CPU level below the fastest, forced; the native stage ran the
+# fastest, and the kernel suite runs every level itself. The tests labelled
+# "once" use no kernel.
 levels="reference"
 grep -qw avx2 /proc/cpuinfo && levels="$levels sse2"
 for level in $levels; do
-  stage "native, QUENLOR_CPU=$level" env QUENLOR_CPU=$level ctest --preset native -j "$(nproc)" -LE 'exhaustive|oracle|once'
+  stage "native, QUENLOR_CPU=$level" env QUENLOR_CPU=$level ctest --preset native -j "$(nproc)" -L cpu -LE 'exhaustive|oracle|once'
 done
 stage "sanitizers" build_and_test sanitize
 stage "threads under ThreadSanitizer" build_and_test tsan

@@ -54,7 +54,7 @@ TEST(CorrectlyRoundedTrigTest, AtanTableHoldsTheNearestDoubles) {
 
 // Where a pixel depends on the last bit: at tag 0 every pair with a
 // whole-number length lands within a few ulps of a whole number.
-TEST(CorrectlyRoundedTrigTest, AgreesWithMpfrWhereTheGridAtTagZeroIsNearWholeNumbers) {
+TEST(ExhaustiveCorrectlyRoundedTrigTest, AgreesWithMpfrWhereTheGridAtTagZeroIsNearWholeNumbers) {
   MpfrOracle oracle;
   const float angle = AngleOfTag(0);
   int64_t lanes = 0, wrong = 0;

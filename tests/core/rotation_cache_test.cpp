@@ -202,9 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Fastest, RotationCacheTest, testing::Values(FastestCpuL
 
 // Every in-range pair, first through misses (filling), then through hits, with
 // the fastest kernel (the direct-step suite holds the others equal to it).
-class FullGridTest : public testing::TestWithParam<int16_t> {};
+class ExhaustiveGridTest : public testing::TestWithParam<int16_t> {};
 
-TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
+TEST_P(ExhaustiveGridTest, TableOutputEqualsDirectOutput) {
   ChromaRotator rotator;
   rotator.SetSetting(CorrectionSettingOfTag(GetParam()));
   const float angle = rotator.setting().angle;
@@ -240,6 +240,6 @@ TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
   EXPECT_EQ(mismatches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, FullGridTest, testing::Values(0, 1, 125, -1234, 2000, -2000));
+INSTANTIATE_TEST_SUITE_P(Tags, ExhaustiveGridTest, testing::Values(0, 1, 125, -1234, 2000, -2000));
 
 }  // namespace

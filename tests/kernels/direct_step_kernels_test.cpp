@@ -1,9 +1,12 @@
-// Each level's direct step, pixel by pixel: the plain form against
-// RotateChroma, every other form against the plain one (which costs a
-// thirtieth of RotateChroma's time, so that the levels share its proof).
+// Each level's direct step against RotateChroma, pixel by pixel. RotateChroma
+// takes some 0.8 us a pair, thirty times the plain form: what it gives is
+// worked out once and kept for every level.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "chroma_rotation.h"
@@ -31,35 +34,43 @@ int64_t Mismatches(CpuLevel level, const std::vector<PIXEL_YC>& in, float angle,
   return wrong;
 }
 
-// What the level's form must give: RotateChroma's pairs for the plain form,
-// the plain form's for the others.
-std::vector<ChromaPair> Reference(CpuLevel level, const std::vector<PIXEL_YC>& in, float angle) {
+std::vector<ChromaPair> Reference(const std::vector<PIXEL_YC>& in, float angle) {
   std::vector<ChromaPair> want;
   want.reserve(in.size());
-  if (DirectStepFor(level) == &RotatePixelsReference) {
-    for (const PIXEL_YC& p : in) want.push_back(RotateChroma(p.cb, p.cr, angle));
-  } else {
-    std::vector<PIXEL_YC> plain = in;
-    RotatePixelsReference(plain.data(), static_cast<int32_t>(plain.size()), DirectTurnFor(angle));
-    for (const PIXEL_YC& p : plain) want.push_back(ChromaPair{p.cb, p.cr});
-  }
+  for (const PIXEL_YC& p : in) want.push_back(RotateChroma(p.cb, p.cr, angle));
   return want;
 }
 
+// Rows at a few settings, with what RotateChroma gives them.
+struct Round {
+  int16_t tag;
+  std::vector<PIXEL_YC> pixels;
+  std::vector<ChromaPair> want;
+};
+
 float AngleOfTag(int16_t tag) { return CorrectionSettingOfTag(tag).angle; }
 
-TEST_P(KernelTest, DirectStepOnRandomPairsAndAngles) {
+std::vector<Round> RandomRounds() {
   std::mt19937 random(20261218);
+  std::vector<Round> rounds;
   for (int round = 0; round < 8; ++round) {
     // Any 16-bit tag: out-of-range settings reach angles far beyond +-200.
     const auto tag = static_cast<int16_t>(round < 4 ? static_cast<int>(random() % 4001) - 2000
                                                     : static_cast<int>(random() % 65536) - 32768);
-    const float angle = AngleOfTag(tag);
     std::vector<PIXEL_YC> pixels(200003);  // not a multiple of any lane count
     for (PIXEL_YC& p : pixels) {
       p = PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(random()), static_cast<int16_t>(random())};
     }
-    EXPECT_EQ(Mismatches(level(), pixels, angle, Reference(level(), pixels, angle)), 0) << "tag " << tag;
+    std::vector<ChromaPair> want = Reference(pixels, AngleOfTag(tag));
+    rounds.push_back(Round{tag, std::move(pixels), std::move(want)});
+  }
+  return rounds;
+}
+
+TEST_P(KernelTest, DirectStepOnRandomPairsAndAngles) {
+  static const std::vector<Round> rounds = RandomRounds();
+  for (const Round& r : rounds) {
+    EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
   }
 }
 
@@ -73,14 +84,14 @@ TEST_P(KernelTest, DirectStepOnEdgePairsAndShortRuns) {
     const float angle = AngleOfTag(tag);
     for (size_t n = 1; n <= edges.size(); ++n) {
       const std::vector<PIXEL_YC> run(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(n));
-      EXPECT_EQ(Mismatches(level(), run, angle, Reference(level(), run, angle)), 0) << "tag " << tag << ", n " << n;
+      EXPECT_EQ(Mismatches(level(), run, angle, Reference(run, angle)), 0) << "tag " << tag << ", n " << n;
     }
   }
 }
 
 // Every pair on the axes and the diagonals, out to the int16 limits, where
 // results land on or next to whole numbers.
-TEST_P(KernelTest, DirectStepOnTheAxesAndDiagonals) {
+std::vector<Round> LineRounds() {
   std::vector<PIXEL_YC> lines;
   for (int k = -32768; k <= 32767; ++k) {
     const auto v = static_cast<int16_t>(k);
@@ -89,16 +100,36 @@ TEST_P(KernelTest, DirectStepOnTheAxesAndDiagonals) {
       lines.push_back(p);
     }
   }
+  std::vector<Round> rounds;
   for (int16_t tag : {0, 1, -1, 900, -900, 1800, -1800, 450, -1350, 2000, -2000}) {
-    const float angle = AngleOfTag(tag);
-    EXPECT_EQ(Mismatches(level(), lines, angle, Reference(level(), lines, angle)), 0) << "tag " << tag;
+    rounds.push_back(Round{tag, lines, Reference(lines, AngleOfTag(tag))});
+  }
+  return rounds;
+}
+
+TEST_P(KernelTest, DirectStepOnTheAxesAndDiagonals) {
+  static const std::vector<Round> rounds = LineRounds();
+  for (const Round& r : rounds) {
+    EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
   }
 }
 
 // Every in-range pair, at the settings of the other grid suites and those
 // where most pairs land near whole numbers or on the edge of a correction
-// (axes at 0, 90 and 180 degrees; -180 meets all three corrections).
-TEST_P(ExhaustiveKernelTest, DirectStepOnEveryInRangePair) {
+// (axes at 0, 90 and 180 degrees; -180 meets all three corrections). The
+// levels of one setting run one after another, and share its grid.
+class ExhaustiveGridKernelTest : public testing::TestWithParam<std::tuple<int16_t, CpuLevel>> {};
+
+TEST_P(ExhaustiveGridKernelTest, DirectStepOnEveryInRangePair) {
+  const auto [tag, level] = GetParam();
+  const float angle = AngleOfTag(tag);
+  static float kept_angle;
+  static std::unique_ptr<std::vector<ChromaPair>> kept;
+  if (!kept || kept_angle != angle) {
+    kept.reset();
+    kept = std::make_unique<std::vector<ChromaPair>>(GridReference(angle));
+    kept_angle = angle;
+  }
   std::vector<PIXEL_YC> grid;
   grid.reserve(4096 * 4096);
   for (int cb = -2048; cb < 2048; ++cb) {
@@ -106,12 +137,16 @@ TEST_P(ExhaustiveKernelTest, DirectStepOnEveryInRangePair) {
       grid.push_back(PIXEL_YC{static_cast<int16_t>(cb ^ cr), static_cast<int16_t>(cb), static_cast<int16_t>(cr)});
     }
   }
-  for (int16_t tag : {0, 1, 125, -1234, 2000, 900, -900, 1800, -1800}) {
-    const float angle = AngleOfTag(tag);
-    const std::vector<ChromaPair> want =
-        DirectStepFor(level()) == &RotatePixelsReference ? GridReference(angle) : Reference(level(), grid, angle);
-    EXPECT_EQ(Mismatches(level(), grid, angle, want), 0) << "tag " << tag;
-  }
+  EXPECT_EQ(Mismatches(level, grid, angle, *kept), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tags, ExhaustiveGridKernelTest,
+                         testing::Combine(testing::Values(0, 1, 125, -1234, 2000, 900, -900, 1800, -1800),
+                                          KernelLevels()),
+                         [](const testing::TestParamInfo<ExhaustiveGridKernelTest::ParamType>& info) {
+                           const int tag = std::get<0>(info.param);
+                           return (tag < 0 ? "minus" + std::to_string(-tag) : std::to_string(tag)) + "_" +
+                                  CpuLevelName(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -8,6 +8,5 @@ std::string LevelName(const testing::TestParamInfo<CpuLevel>& info) { return Cpu
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Levels, KernelTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()), LevelName);
-INSTANTIATE_TEST_SUITE_P(Levels, ExhaustiveKernelTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()),
-                         LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, KernelTest, KernelLevels(), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, ExhaustiveKernelTest, KernelLevels(), LevelName);

@@ -104,9 +104,22 @@ inline constexpr Way kWays[] = {
 inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
   const std::size_t n = 5 * 65536 + 77;  // enough for five slices, and a ragged end
   const CorrectionSetting setting = CorrectionSettingFromTracks(-33, -3);
-  const Planes input = MakePlanes(bits, n, 1000 + bits);
-  Planes want = input;
-  const uint64_t want_above = Expected(want, bits, n, setting.angle);
+  // The definition's planes, worked out once a depth for every level.
+  struct Depth {
+    Planes input, want;
+    uint64_t want_above;
+  };
+  static std::map<int, Depth> depths;
+  auto found = depths.find(bits);
+  if (found == depths.end()) {
+    Depth depth{MakePlanes(bits, n, 1000 + bits), {}, 0};
+    depth.want = depth.input;
+    depth.want_above = Expected(depth.want, bits, n, setting.angle);
+    found = depths.emplace(bits, std::move(depth)).first;
+  }
+  const Planes& input = found->second.input;
+  const Planes& want = found->second.want;
+  const uint64_t want_above = found->second.want_above;
   if (bits > 8 && bits < 16) {
     EXPECT_GT(want_above, 0u) << "the fixture must hold samples above the maximum";
   }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int32_t kColours = 1 << 24;
 
-TEST(RgbaYcTest, TheDefinitionGivesBackEveryColour) {
+TEST(ExhaustiveRgbaYcTest, TheDefinitionGivesBackEveryColour) {
   int64_t changed = 0;
   for (int32_t c = 0; c < kColours; ++c) {
     const Rgb in{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
