@@ -4,8 +4,8 @@
 
 #include "direct_step.h"
 #include "pixel_yc.h"
+#include "platform/table_block.h"
 #include "platform/table_memory.h"
-#include "table_block.h"
 
 // The host's rotated pair of every input pair with both components in
 // -2048..2048 (4097 x 4097 entries, 64 MiB), under one angle: what the 11- to

@@ -205,7 +205,7 @@ TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
   const int32_t w = 64, h = 16;
   const std::vector<PIXEL_YC> frames = RandomHostPixels(static_cast<size_t>(w) * h * 3, 7);
   WriteFile("in.yc", PixelsBytes(frames));
-  ChromaRotator rotator;
+  ChromaRotator rotator(CpuLevel::kReference);
   rotator.SetSetting(CorrectionSettingFromTracks(-45, 7));
   std::vector<PIXEL_YC> want = frames;
   for (int f = 0; f < 3; ++f) rotator.RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});

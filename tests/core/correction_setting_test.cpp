@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chroma_rotator.h"
 
 namespace {
 
@@ -36,13 +35,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CorrectionSettingFromTracksTest,
                                          SettingCase{4000, 0, -25536, -2553.6f},
                                          SettingCase{3276, 8, 32768 - 65536, -3276.8f},
                                          SettingCase{400, 0, 4000, 400.0f}));
-
-TEST(CorrectionSettingTest, ARotatorStartsAtTagZero) {
-  const ChromaRotator rotator;
-  EXPECT_EQ(rotator.setting().tag, 0);
-  EXPECT_EQ(rotator.setting().angle, 0.0f);
-  EXPECT_EQ(rotator.rotation_cache(), nullptr);
-}
 
 TEST(CorrectionSettingTest, AngleIsTheFloatNearestTheTagInTenthsForEveryTrackTag) {
   for (int tag = -2000; tag <= 2000; ++tag) {

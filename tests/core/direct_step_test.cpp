@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "chroma_rotation.h"
-#include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "grid_reference.h"
-#include "rotation_kernels.h"
 
 namespace {
 
@@ -52,20 +50,10 @@ TEST(CpuLevelTest, TheFastestIsOneOfTheLevels) {
   for (CpuLevel level : levels) std::printf("CPU level: %s\n", CpuLevelName(level));
 }
 
-// The plain forms at kReference, in every family the core has: a forced
-// reference level runs no SIMD code.
-TEST(CpuLevelTest, TheReferenceLevelRunsThePlainFormOfEveryFamily) {
-  const RotationKernels kernels = RotationKernelsFor(CpuLevel::kReference);
-  EXPECT_EQ(kernels.direct_step, &RotatePixelsReference);
-  EXPECT_EQ(kernels.table_hits, &RotateRunOfHitsPlain);
-  EXPECT_EQ(ChromaRotator(CpuLevel::kReference).kernels().table_hits, &RotateRunOfHitsPlain);
-  for (CpuLevel level : FastLevels()) {
-    EXPECT_NE(RotationKernelsFor(level).direct_step, &RotatePixelsReference) << CpuLevelName(level);
-    // The run of table hits has a fast form on x86 only.
-    if (level != CpuLevel::kNeon) {
-      EXPECT_NE(RotationKernelsFor(level).table_hits, &RotateRunOfHitsPlain) << CpuLevelName(level);
-    }
-  }
+// The plain form at kReference: a forced reference level runs no SIMD code.
+TEST(CpuLevelTest, TheReferenceLevelRunsThePlainDirectStep) {
+  EXPECT_EQ(DirectStepFor(CpuLevel::kReference), &RotatePixelsReference);
+  for (CpuLevel level : FastLevels()) EXPECT_NE(DirectStepFor(level), &RotatePixelsReference) << CpuLevelName(level);
 }
 
 TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {

@@ -88,6 +88,16 @@ std::vector<PIXEL_YC> RowOfHits(std::mt19937& random, int32_t length = kRowLengt
   return row;
 }
 
+// The plain form at kReference: a forced reference level runs no SIMD code.
+// The run of hits has a fast form on x86 only.
+TEST(TableHitsTest, TheReferenceLevelRunsThePlainForm) {
+  EXPECT_EQ(TableHitsFor(CpuLevel::kReference), &RotateRunOfHitsPlain);
+  for (CpuLevel level : CpuLevels().subspan(1)) {
+    if (level == CpuLevel::kNeon) continue;
+    EXPECT_NE(TableHitsFor(level), &RotateRunOfHitsPlain) << CpuLevelName(level);
+  }
+}
+
 TEST(TableHitsTest, EdgeComponentsAtEveryPositionOfAGroup) {
   std::mt19937 random(11);
   SparseTable table;

@@ -67,6 +67,13 @@ class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
   ChromaRotator rotator_{GetParam(), kRefusableMemory};
 };
 
+TEST(ChromaRotatorTest, StartsAtTagZero) {
+  const ChromaRotator rotator(CpuLevel::kReference);
+  EXPECT_EQ(rotator.setting().tag, 0);
+  EXPECT_EQ(rotator.setting().angle, 0.0f);
+  EXPECT_EQ(rotator.rotation_cache(), nullptr);
+}
+
 TEST_P(RotationCacheTest, IsAbsentAtLoadAndMadeWithEverySlotEmpty) {
   EXPECT_EQ(Table(), nullptr);
   EnsureRotationCache();
@@ -294,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCpuLevel, RotationCacheTest, testing::ValuesIn(Eve
 class FullGridTest : public testing::TestWithParam<int16_t> {};
 
 TEST_P(FullGridTest, TableOutputEqualsDirectOutput) {
-  ChromaRotator rotator;
+  ChromaRotator rotator(FastestCpuLevel());
   rotator.SetSetting(CorrectionSettingOfTag(GetParam()));
   const float angle = rotator.setting().angle;
   rotator.EnsureRotationCache();
