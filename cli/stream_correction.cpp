@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "chroma_rotator.h"
 #include "cli_error.h"
 #include "frame_writer.h"
 #include "platform/output_target.h"
 #include "planar_correction.h"
 #include "progress.h"
-#include "row_claims.h"
 #include "slice_workers.h"
 
 static_assert(std::endian::native == std::endian::little, "streams hold little-endian samples and pixels");
@@ -67,16 +65,6 @@ int TakeFramesInFlight(std::vector<uint8_t>* frames, int wanted, std::size_t byt
     frames[slots] = std::vector<uint8_t>();
   }
   return slots;
-}
-
-// The frame's rows to the threads, each claiming a few at a time until none
-// are left; a frame of fewer claims wakes fewer threads.
-void RotateHostFrame(const ChromaRotator& rotator, const YcFrameView& view, SliceRunner& threads) {
-  const int32_t rows_per_claim = RowsPerClaim(view.w, view.h, threads.threads());
-  const int64_t claims_in_frame = (int64_t{view.h} + rows_per_claim - 1) / rows_per_claim;
-  RowClaims claims(view.h);
-  threads.Run(static_cast<int>(std::min<int64_t>(threads.threads(), claims_in_frame)),
-              [&](int, int) { rotator.RotateClaimedRows(view, claims, rows_per_claim); });
 }
 
 }  // namespace
@@ -162,7 +150,7 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
   }
   std::vector<PIXEL_YC> frame;  // made when the first frame's bytes come
   std::optional<SliceWorkers> workers;
-  std::optional<ChromaRotator> rotator;
+  std::optional<HostPixelCorrection> correction;
   const std::size_t frame_bytes = static_cast<std::size_t>(pixels) * sizeof(PIXEL_YC);
   const std::string unit = " (the input is not a whole number of " + dimensions + " frames)";
 
@@ -179,18 +167,14 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
     if (frame.empty()) {
       try {
         frame.resize(static_cast<std::size_t>(pixels));
-        rotator.emplace(run.cpu_level);
-        rotator->SetSetting(run.setting);
-        // Without the memo (none asked for, or no memory for it) every pixel
-        // takes the direct step: the same bytes.
-        if (run.use_cache) rotator->EnsureRotationCache();
+        correction.emplace(run.setting, run.cpu_level, run.use_cache);
       } catch (const std::bad_alloc&) {
         throw DataError(OneFrameTooMany(size.w, size.h));
       }
       workers.emplace(std::clamp(run.threads, 1, kMaxThreads));
     }
     ReadFrame(in, frame.data(), frame_bytes, result.frames + 1, unit.c_str());
-    RotateHostFrame(*rotator, YcFrameView{frame.data(), size.w, size.h, size.w}, *workers);
+    correction->CorrectPixels(frame.data(), frame.size(), *workers);
     ++result.frames;
     Write(out, frame.data(), frame_bytes, FrameName(result.frames));
     Flush(out, FrameName(result.frames));
