@@ -201,7 +201,7 @@ std::vector<PIXEL_YC> RandomHostPixels(size_t n, uint32_t seed) {
   return pixels;
 }
 
-TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
+TEST_F(CliTest, RawYcEqualsTheYcLayersFrameRotationOnTheSameBytes) {
   const int32_t w = 64, h = 16;
   const std::vector<PIXEL_YC> frames = RandomHostPixels(static_cast<size_t>(w) * h * 3, 7);
   WriteFile("in.yc", PixelsBytes(frames));
