@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "prefetch.h"
+
 namespace {
 
 // Misses are gathered and computed together, so the direct step runs at its
@@ -80,13 +82,9 @@ class MissBatch {
 // comes to it. A hint only: a pair outside the memo asks for some slot inside
 // it.
 void AskForSlot(const PIXEL_YC& pixel, const CacheEntry* slots) {
-#if defined(__GNUC__)
   const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias) & (kCacheSide - 1);
   const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias) & (kCacheSide - 1);
-  __builtin_prefetch(&slots[CacheSlotIndex(cb_index, cr_index)]);
-#else
-  (void)pixel, (void)slots;
-#endif
+  PrefetchForRead(&slots[CacheSlotIndex(cb_index, cr_index)]);
 }
 
 }  // namespace
