@@ -24,11 +24,11 @@ class RgbaCorrection {
   static constexpr int64_t kMaxSide = INT32_MAX / 4;
 
   void SetTag(int16_t tag) {
-    if (tag == setting_.tag) return;
-    setting_ = CorrectionSettingOfTag(tag);
-    direct_step_ = DirectStep(setting_.angle, level_);
+    if (tag == tag_) return;
+    tag_ = tag;
+    direct_step_ = DirectStep(CorrectionSettingOfTag(tag).angle, level_);
   }
-  int16_t tag() const { return setting_.tag; }
+  int16_t tag() const { return tag_; }
   CpuLevel cpu_level() const { return level_; }
 
   // Corrects height rows of width pixels, contiguous, top row first; in and
@@ -41,8 +41,9 @@ class RgbaCorrection {
   void CorrectRun(const uint8_t* in, uint8_t* out, int64_t pixels) const;
 
  private:
-  CorrectionSetting setting_{0, 0.0f};
+  // The setting: its tag, and its angle only in the step's turn.
+  int16_t tag_ = 0;
   CpuLevel level_;
-  DirectStep direct_step_;  // under setting_'s angle
+  DirectStep direct_step_;  // under tag_'s angle
   const RgbaRowForm& rows_;
 };
