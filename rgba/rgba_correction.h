@@ -9,9 +9,10 @@
 
 // The correction on frames of RGBA8888 bytes (R, G, B, A in memory order):
 // each colour to the core's PIXEL_YC (rgba_yc.h), turned by the direct step,
-// and back; alpha passes through. Every pixel is computed: at the SIMD
-// levels that costs less than looking colours up in a memo of them did, on
-// every kind of picture (docs/performance.md), and it needs no memory.
+// and back; alpha passes through. Every pixel is computed: at AVX2 that costs
+// about what looking colours up in a memo of them did on a warm frame, and
+// less on new settings, first frames and many instances (docs/performance.md);
+// it needs no memory.
 //
 // One object per effect instance. Several threads may correct different rows
 // of one frame through the same object at once (MLT's slice threads do): each
