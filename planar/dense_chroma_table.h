@@ -30,7 +30,7 @@ class DenseChromaTable {
   // 9 and 10 bits: PackWidePair entries.
   const uint32_t* wide_entries() const { return block_.as<uint32_t>(); }
   // 8 bits: PackNarrowPair entries, half the room, so that the table stays in
-  // the core's own cache.
+  // the CPU core's own cache.
   const uint16_t* narrow_entries() const { return block_.as<uint16_t>(); }
 
  private:

@@ -1,5 +1,5 @@
 // The planar layer against the per-pair definition: every depth, with and
-// without its tables, warm and cold, on one thread and several, at every CPU
+// without its table or memo, warm and cold, on one thread and several, at every CPU
 // level this machine runs.
 #include "planar_correction.h"
 
@@ -18,7 +18,7 @@
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "direct_step.h"
-#include "host_pair_table.h"
+#include "host_pair_memo.h"
 #include "test_slices.h"
 
 namespace {
@@ -46,7 +46,7 @@ void SetSampleAt(std::vector<uint8_t>& plane, std::size_t k, int bits, uint16_t 
   }
 }
 
-// Pairs drawn from a small pool (so that a table meets them again, on other
+// Pairs drawn from a small pool (so that a memo meets them again, on other
 // threads at the same time) and from anywhere, with samples above the maximum
 // and the extremes of the 16-bit word.
 Planes MakePlanes(int bits, std::size_t n, uint32_t seed) {
@@ -91,16 +91,16 @@ uint64_t Expected(Planes& planes, int bits, std::size_t n, float angle) {
 
 struct Way {
   const char* name;
-  bool use_table;
+  bool use_memo;
   bool refusing_memory;
   int threads;
 };
 
 const Way kWays[] = {
-    {"table, one thread", true, false, 1},
-    {"table, 5 threads", true, false, 5},
-    {"no table asked, 3 threads", false, false, 3},
-    {"no memory for the table, 2 threads", true, true, 2},
+    {"memo or table, one thread", true, false, 1},
+    {"memo or table, 5 threads", true, false, 5},
+    {"none asked, 3 threads", false, false, 3},
+    {"no memory for one, 2 threads", true, true, 2},
 };
 
 class PlanarDepthTest : public testing::TestWithParam<int> {};
@@ -118,9 +118,9 @@ TEST_P(PlanarDepthTest, EveryWayGivesThePerPairOutputColdAndWarmOnThreads) {
   for (CpuLevel level : CpuLevels()) {
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
-      PlanarCorrection correction(bits, setting, level, way.use_table,
+      PlanarCorrection correction(bits, setting, level, way.use_memo,
                                   way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-      EXPECT_EQ(correction.has_table(), way.use_table && !way.refusing_memory) << way.name;
+      EXPECT_EQ(correction.has_table_or_memo(), way.use_memo && !way.refusing_memory) << way.name;
       EXPECT_EQ(correction.maximum(), (1u << bits) - 1);
       for (const char* pass : {"cold", "warm"}) {
         Planes got = input;
@@ -151,14 +151,14 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Expected(want, bits, n, setting.angle);
   ThreadedSlices threads(8);
   PlanarCorrection correction(bits, setting, FastestCpuLevel(), true);
-  ASSERT_TRUE(correction.has_table());
+  ASSERT_TRUE(correction.has_table_or_memo());
   Planes got = input;
   EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
 }
 
-TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
-  // What is counted decides when the table is given back. The threads start
+TEST(HostPairMemoTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
+  // What is counted decides when the memo is given back. The threads start
   // together on the same new pairs, so that they miss the same entries and
   // fill them at once.
   constexpr int kThreads = 4;
@@ -172,8 +172,8 @@ TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
     want[k] = PIXEL_YC{input[k].y, r.cb, r.cr};
   }
   for (int round = 0; round < 4; ++round) {
-    HostPairTable table(step, PlatformSparseMemory());
-    ASSERT_TRUE(table.present());
+    HostPairMemo memo(PlatformSparseMemory());
+    ASSERT_TRUE(memo.present());
     std::vector<std::vector<PIXEL_YC>> got(kThreads, input);
     std::vector<std::size_t> filled(kThreads);
     std::atomic<int> ready{0};
@@ -181,7 +181,7 @@ TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
       ++ready;
       while (ready.load() < kThreads) {
       }
-      filled[t] = table.RotatePairs(got[t].data(), kPairs);
+      filled[t] = memo.RotatePairs(got[t].data(), kPairs, step);
     };
     std::vector<std::thread> others;
     for (int t = 1; t < kThreads; ++t) others.emplace_back(fill, t);
@@ -220,9 +220,9 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads
   for (CpuLevel level : CpuLevels()) {
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
-      HostPixelCorrection correction(setting, level, way.use_table,
+      HostPixelCorrection correction(setting, level, way.use_memo,
                                      way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-      EXPECT_EQ(correction.has_table(), way.use_table && !way.refusing_memory) << way.name;
+      EXPECT_EQ(correction.has_table(), way.use_memo && !way.refusing_memory) << way.name;
       for (const char* pass : {"cold", "warm"}) {
         std::vector<PIXEL_YC> got = input;
         correction.CorrectPixels(got.data(), n, threads);
