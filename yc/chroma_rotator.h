@@ -20,7 +20,7 @@
 // on one frame.
 class ChromaRotator {
  public:
-  ChromaRotator(CpuLevel level, TableMemory memory = PlatformTableMemory());
+  explicit ChromaRotator(CpuLevel level, TableMemory memory = PlatformTableMemory());
 
   // The memo is kept: its slots of other tags simply miss.
   void SetSetting(const CorrectionSetting& setting);
