@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "packed_pairs.h"
+#include "prefetch.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr uint32_t kOutside = UINT32_MAX;
 constexpr uint32_t kAhead = 16;
 
 void Prefetch(const uint32_t* entries, uint32_t index) {
-  if (index != kOutside) __builtin_prefetch(entries + index);
+  if (index != kOutside) PrefetchForRead(entries + index);
 }
 
 }  // namespace
