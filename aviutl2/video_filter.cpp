@@ -3,14 +3,33 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "frame_bands.h"
-#include "plugin_table.h"
 #include "rgba_correction.h"
 #include "track_tag.h"
+
+namespace {
+
+wchar_t g_track_type[] = L"track";
+wchar_t g_track_name[] = L"\u88DC\u6B63\u89D2";  // "補正角"; written into project files, never changes
+
+constinit FILTER_ITEM_TRACK g_track = {
+    .type = g_track_type,
+    .name = g_track_name,
+    .value = 0.0,  // the default of new instances
+    .s = -200.0,
+    .e = 200.0,
+    .step = 0.1,
+};
+
+}  // namespace
+
+void* g_filter_items[] = {&g_track, nullptr};
 
 namespace {
 
@@ -63,16 +82,25 @@ void GiveBackFrame(FrameBlock frame) {
   if (!g_spare_frame.data || g_spare_frame.bytes < frame.bytes) g_spare_frame = std::move(frame);
 }
 
+// The level QUENLOR_CPU names, as for the quenlor command, so that a test host
+// can force one; the fastest when it names none this CPU runs, since a host
+// has nowhere to show the reason.
+CpuLevel ModuleCpuLevel() {
+  std::string unused_reason;
+  const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &unused_reason);
+  return level ? *level : FastestCpuLevel();
+}
+
 // Corrects the frame in place; false, with nothing written, when no memory
 // can be had for it.
 bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height) {
   Exclusive lock;
   if (g_released) {
-    RgbaCorrection on_this_thread(FastestCpuLevel());
+    RgbaCorrection on_this_thread(ModuleCpuLevel());
     on_this_thread.SetTag(tag);
     return on_this_thread.CorrectFrame(frame, frame, width, height);
   }
-  if (!g_correction) g_correction.emplace(FastestCpuLevel());
+  if (!g_correction) g_correction.emplace(ModuleCpuLevel());
   g_correction->SetTag(tag);
   return CorrectInBands(*g_correction, g_pool, frame, width, height);
 }
@@ -82,7 +110,7 @@ bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height
 bool ProcessVideo(FILTER_PROC_VIDEO* video) {
   // The value is the one the host wrote for this call: read before anything
   // else, as another call may be written next.
-  const int16_t tag = TagOfTrackValue(CorrectionTrack().value);
+  const int16_t tag = TagOfTrackValue(g_track.value);
   const int64_t width = video->object->width;
   const int64_t height = video->object->height;
   if (width <= 0 || height <= 0 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide) {

@@ -14,6 +14,7 @@
 #include "correction_setting.h"
 #include "direct_step.h"
 #include "platform/table_memory.h"
+#include "prefetch.h"
 #include "rotation_cache.h"
 #include "rotation_steps.h"
 #include "rgba_correction.h"
@@ -119,7 +120,7 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      PIXEL_YC* pixels = space->work.data();
                      const auto n = static_cast<int32_t>(space->work.size());
                      for (int32_t j = 0; j < n; ++j) {
-                       if (j + kFloorReadAhead < n) __builtin_prefetch(FloorSlotOf(slots, pixels[j + kFloorReadAhead]));
+                       if (j + kFloorReadAhead < n) PrefetchForRead(FloorSlotOf(slots, pixels[j + kFloorReadAhead]));
                        std::memcpy(&pixels[j].cb, &FloorSlotOf(slots, pixels[j])->cb, 2 * sizeof(int16_t));
                      }
                    }});
@@ -130,7 +131,7 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      PIXEL_YC* pixels = space->work.data();
                      const auto n = static_cast<int32_t>(space->work.size());
                      for (int32_t j = 0; j < n; ++j) {
-                       if (j + kFloorReadAhead < n) __builtin_prefetch(FloorSlotOf(slots, pixels[j + kFloorReadAhead]), 1);
+                       if (j + kFloorReadAhead < n) PrefetchForWrite(FloorSlotOf(slots, pixels[j + kFloorReadAhead]));
                        CacheEntry* slot = FloorSlotOf(slots, pixels[j]);
                        std::memcpy(&pixels[j].cb, &slot->cb, 2 * sizeof(int16_t));
                        *slot = CacheEntry{125, pixels[j].cb, pixels[j].cr};

@@ -6,7 +6,7 @@
 #include "escaped_text.h"
 
 const char kUsage[] =
-    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-cache] [--threads N] [--quiet]\n"
+    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-memo] [--threads N] [--quiet]\n"
     "               INPUT OUTPUT\n"
     "\n"
     "Turns the chroma of every pixel by an angle, exactly as the Quenlor.auf filter does.\n"
@@ -16,7 +16,8 @@ const char kUsage[] =
     "  --angle DEG    the angle in degrees, a multiple of 0.1 within -200..200\n"
     "                 (instead of --hue and --fine)\n"
     "  --raw-yc WxH   INPUT and OUTPUT are frames of W x H host pixels (int16 y, cb, cr)\n"
-    "  --no-cache     compute every pixel, without a table (the same output)\n"
+    "  --no-memo, --no-cache\n"
+    "                 compute every pixel, without a memo or table (the same output)\n"
     "  --threads N    threads each frame is shared out over, 1..256 (default: all cores)\n"
     "  --quiet        print nothing but errors\n"
     "  --help, --version\n"
@@ -81,6 +82,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine result;
   Options& o = result.options;
   std::vector<std::string> paths;
+  // --hue and --fine may come in any order, either alone; the tag is made of
+  // both once all are read.
+  int32_t hue = 0, fine = 0;
   bool hue_or_fine = false;
   bool angle_given = false;
   bool options_done = false;
@@ -106,8 +110,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.kind = ParsedCommandLine::Kind::kVersion;
       return result;
     }
-    if (arg == "--no-cache") {
-      o.no_cache = true;
+    // --no-cache: the option's first name, kept for scripts that use it.
+    if (arg == "--no-memo" || arg == "--no-cache") {
+      o.no_memo = true;
       continue;
     }
     if (arg == "--quiet") {
@@ -128,18 +133,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
 
     if (arg == "--hue") {
-      if (!ParseInt(value, -180, 180, o.coarse)) return UsageError("--hue takes whole degrees from -180 to 180");
+      if (!ParseInt(value, -180, 180, hue)) return UsageError("--hue takes whole degrees from -180 to 180");
       hue_or_fine = true;
     } else if (arg == "--fine") {
-      if (!ParseInt(value, -200, 200, o.fine)) return UsageError("--fine takes tenths of a degree from -200 to 200");
+      if (!ParseInt(value, -200, 200, fine)) return UsageError("--fine takes tenths of a degree from -200 to 200");
       hue_or_fine = true;
     } else if (arg == "--angle") {
       int32_t tenths = 0;
       if (!ParseAngleTenths(value, tenths)) {
         return UsageError("--angle takes degrees from -200 to 200 in steps of 0.1");
       }
-      o.coarse = tenths / 10;
-      o.fine = tenths % 10;
+      o.tag = static_cast<int16_t>(tenths);
       angle_given = true;
     } else if (arg == "--threads") {
       if (!ParseInt(value, 1, kMaxThreads, o.threads)) return UsageError("--threads takes a number of threads from 1 to 256");
@@ -153,6 +157,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (angle_given && hue_or_fine) return UsageError("--angle cannot be combined with --hue or --fine");
+  // As the filter's two track bars make the tag; their ranges keep it within
+  // -2000..2000, so nothing is cut to 16 bits.
+  if (hue_or_fine) o.tag = static_cast<int16_t>(10 * hue + fine);
   if (paths.size() != 2) return UsageError("expected INPUT and OUTPUT");
   o.input = paths[0];
   o.output = paths[1];

@@ -14,10 +14,9 @@ struct RawYcSize {
 inline constexpr int kMaxThreads = 256;
 
 struct Options {
-  int32_t coarse = 0;  // first track bar, whole degrees
-  int32_t fine = 0;    // second track bar, tenths of a degree
+  int16_t tag = 0;  // the angle in tenths of a degree, as the filter's setting holds it
   std::optional<RawYcSize> raw_yc;
-  bool no_cache = false;
+  bool no_memo = false;
   int32_t threads = 0;  // 0: all cores; at most kMaxThreads
   bool quiet = false;
   std::string input;

@@ -54,14 +54,14 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   std::string level_error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
   if (!level) throw DataError(level_error);
-  const CorrectionSetting setting = CorrectionSettingFromTracks(o.coarse, o.fine);
+  const CorrectionSetting setting = CorrectionSettingOfTag(o.tag);
   if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(setting.tag).c_str());
 
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
   run.setting = setting;
   run.cpu_level = *level;
-  run.use_cache = !o.no_cache;
+  run.use_memo = !o.no_memo;
   run.threads = o.threads > 0 ? o.threads : AllCores();
   run.progress = progress ? &*progress : nullptr;
 

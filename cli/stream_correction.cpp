@@ -109,7 +109,7 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
       // helper threads (a thread with its small stack or none).
       try {
         frames[0].resize(format.FrameBytes());
-        if (!format.mono) correction.emplace(format.bits, run.setting, run.cpu_level, run.use_cache);
+        if (!format.mono) correction.emplace(format.bits, run.setting, run.cpu_level, run.use_memo);
         slots = TakeFramesInFlight(frames, slots, format.FrameBytes());
         writer.emplace(out, slots - 1);
       } catch (const std::bad_alloc&) {
@@ -167,7 +167,7 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
     if (frame.empty()) {
       try {
         frame.resize(static_cast<std::size_t>(pixels));
-        correction.emplace(run.setting, run.cpu_level, run.use_cache);
+        correction.emplace(run.setting, run.cpu_level, run.use_memo);
       } catch (const std::bad_alloc&) {
         throw DataError(OneFrameTooMany(size.w, size.h));
       }

@@ -6,8 +6,8 @@
 #include "correction_setting.h"
 #include "direct_step.h"
 #include "packed_pairs.h"
+#include "platform/table_block.h"
 #include "slice_runner.h"
-#include "table_block.h"
 
 // What the correction makes of every (cb, cr) sample pair of an 8- to 10-bit
 // stream (65,536 pairs at 8 bits, 1,048,576 at 10), filled once by the direct
@@ -30,7 +30,7 @@ class DenseChromaTable {
   // 9 and 10 bits: PackWidePair entries.
   const uint32_t* wide_entries() const { return block_.as<uint32_t>(); }
   // 8 bits: PackNarrowPair entries, half the room, so that the table stays in
-  // the core's own cache.
+  // the CPU core's own cache.
   const uint16_t* narrow_entries() const { return block_.as<uint16_t>(); }
 
  private:

@@ -81,23 +81,23 @@ void SetSample(uint8_t* plane, std::size_t k, uint16_t value) {
 
 }  // namespace
 
-PlanarCorrection::PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table,
+PlanarCorrection::PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_memo,
                                    const TableMemory& memory)
-    : bits_(bits), setting_(setting), direct_step_(setting.angle, level), mapping_(bits) {
-  if (!use_table) return;
+    : bits_(bits), direct_step_(setting.angle, level), mapping_(bits) {
+  if (!use_memo) return;
   if (bits <= DenseChromaTable::kMaxBits) {
     dense_.emplace(bits, memory);
   } else {
-    host_.emplace(direct_step_, memory);
+    host_memo_.emplace(memory);
   }
 }
 
 // Mapped to the host's pairs a run at a time, rotated through the host pairs'
-// table or by the direct step, and mapped back.
+// memo or by the direct step, and mapped back.
 template <bool kWide>
 PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n) {
   const uint16_t maximum = mapping_.Maximum();
-  HostPairTable* const table = host_ && host_->present() ? &*host_ : nullptr;
+  HostPairMemo* const memo = host_memo_ && host_memo_->present() ? &*host_memo_ : nullptr;
   SliceTally tally;
   PIXEL_YC run[kRun];
   for (std::size_t start = 0; start < n; start += kRun) {
@@ -109,8 +109,8 @@ PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* 
       tally.above += (b > maximum) + (r > maximum);
       run[k] = PIXEL_YC{0, mapping_.ToYc(b), mapping_.ToYc(r)};
     }
-    if (table != nullptr) {
-      tally.filled += table->RotatePairs(run, count);
+    if (memo != nullptr) {
+      tally.filled += memo->RotatePairs(run, count, direct_step_);
     } else {
       direct_step_(run, static_cast<int32_t>(count));
     }
@@ -125,14 +125,14 @@ PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(uint8_t* cb, uint8_t* 
 namespace {
 
 // Counts the entries the threads filled; past the most worth keeping, or when
-// most pairs of a large frame were new ones (noise: the table would soon be
-// full), the table is given back and the direct step takes every pair from
+// most pairs of a large frame were new ones (noise: the memo would soon be
+// full), the memo is given back and the direct step takes every pair from
 // then on.
-void DropTableWhenTooFull(std::optional<HostPairTable>& table, std::size_t& filled, std::size_t more,
-                          std::size_t pairs) {
+void DropMemoWhenTooFull(std::optional<HostPairMemo>& memo, std::size_t& filled, std::size_t more,
+                         std::size_t pairs) {
   filled += more;
-  if (filled > HostPairTable::kMostEntriesWorthKeeping || (pairs >= kMinSliceSamples && more > pairs / 2)) {
-    table.reset();
+  if (filled > HostPairMemo::kMostEntriesWorthKeeping || (pairs >= kMinSliceSamples && more > pairs / 2)) {
+    memo.reset();
   }
 }
 
@@ -164,24 +164,24 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
     above += tally[s].above;
     filled += tally[s].filled;
   }
-  if (host_) DropTableWhenTooFull(host_, host_filled_, filled, samples);
+  if (host_memo_) DropMemoWhenTooFull(host_memo_, memo_filled_, filled, samples);
   return above;
 }
 
 HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
                                          const TableMemory& memory)
     : direct_step_(setting.angle, level) {
-  if (use_table) host_.emplace(direct_step_, memory);
+  if (use_table) host_.emplace(memory);
 }
 
 void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads) {
-  HostPairTable* const table = has_table() ? &*host_ : nullptr;
+  HostPairMemo* const table = has_table() ? &*host_ : nullptr;
   const int slices = SlicesFor(n, threads);
   std::size_t filled[kMaxSlices] = {};
   threads.Run(slices, [&](int slice, int count) {
     const std::size_t begin = SliceStart(n, slice, count), end = SliceStart(n, slice + 1, count);
     if (table != nullptr) {
-      filled[slice] = table->RotatePairs(pixels + begin, end - begin);
+      filled[slice] = table->RotatePairs(pixels + begin, end - begin, direct_step_);
       return;
     }
     for (std::size_t start = begin; start < end; start += kRun) {
@@ -191,6 +191,6 @@ void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRu
   if (host_) {
     std::size_t more = 0;
     for (int s = 0; s < slices; ++s) more += filled[s];
-    DropTableWhenTooFull(host_, host_filled_, more, n);
+    DropMemoWhenTooFull(host_, host_filled_, more, n);
   }
 }

@@ -8,7 +8,7 @@
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "dense_chroma_table.h"
-#include "host_pair_table.h"
+#include "host_pair_memo.h"
 #include "pixel_yc.h"
 #include "platform/table_memory.h"
 #include "slice_runner.h"
@@ -16,19 +16,21 @@
 // The correction of planar YUV frames, for any host that holds 8- to 16-bit
 // chroma planes: each (cb, cr) sample pair mapped to the host's chroma,
 // rotated exactly as RotateChroma does, and mapped back. 8 to 10 bits go
-// through a dense table of every sample pair, filled on the first frame; 11 to 16 bits
-// through the host pairs' table, filled as pairs are met, while it stays small
-// enough to live in the caches (kMostEntriesWorthKeeping). Without a table
-// (none asked for, or no memory for one) every pair takes the direct step; the
-// output is the same bytes every way, on any number of threads.
+// through a dense table of every sample pair, filled whole on the first frame;
+// 11 to 16 bits through the host pairs' memo, filled as pairs are met, while
+// it stays small enough to live in the caches (kMostEntriesWorthKeeping).
+// Without either (none asked for, or no memory for one) every pair takes the
+// direct step; the output is the same bytes every way, on any number of
+// threads. The setting lives in the one direct step, which the table's fill
+// and the memo's misses use too.
 //
-// The tables' memory is all taken when the correction is made, on the calling
-// thread; the host lends its threads (SliceRunner) to each call, and the work
-// on them takes no memory. The host may make its threads after the
-// correction, with what memory is left.
+// The table's or memo's memory is all taken when the correction is made, on
+// the calling thread; the host lends its threads (SliceRunner) to each call,
+// and the work on them takes no memory. The host may make its threads after
+// the correction, with what memory is left.
 class PlanarCorrection {
  public:
-  PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_table,
+  PlanarCorrection(int bits, const CorrectionSetting& setting, CpuLevel level, bool use_memo,
                    const TableMemory& memory = PlatformTableMemory());
   PlanarCorrection(const PlanarCorrection&) = delete;
   PlanarCorrection& operator=(const PlanarCorrection&) = delete;
@@ -40,7 +42,9 @@ class PlanarCorrection {
 
   int bits() const { return bits_; }
   uint16_t maximum() const { return mapping_.Maximum(); }
-  bool has_table() const { return dense_ ? dense_->present() : host_ && host_->present(); }
+  // Whether pairs are looked up (in the dense table or the host pairs' memo)
+  // rather than each computed.
+  bool has_table_or_memo() const { return dense_ ? dense_->present() : host_memo_ && host_memo_->present(); }
 
  private:
   struct SliceTally {
@@ -51,16 +55,15 @@ class PlanarCorrection {
   SliceTally CorrectRun(uint8_t* cb, uint8_t* cr, std::size_t n);
 
   int bits_;
-  CorrectionSetting setting_;
   DirectStep direct_step_;
   ChromaMapping mapping_;
   std::optional<DenseChromaTable> dense_;
-  std::optional<HostPairTable> host_;
-  std::size_t host_filled_ = 0;
+  std::optional<HostPairMemo> host_memo_;
+  std::size_t memo_filled_ = 0;
 };
 
 // The same for frames of the host's own pixels (int16 y, cb, cr), such as the
-// editor hands its filters: the host pairs' table, or the direct step alone.
+// editor hands its filters: the host pairs' memo, or the direct step alone.
 class HostPixelCorrection {
  public:
   HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
@@ -75,6 +78,6 @@ class HostPixelCorrection {
 
  private:
   DirectStep direct_step_;
-  std::optional<HostPairTable> host_;
+  std::optional<HostPairMemo> host_;
   std::size_t host_filled_ = 0;
 };

@@ -1,25 +1,36 @@
 #include "filter_callbacks.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "angle_readout.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "cpu_level.h"
 #include "readout_text.h"
 #include "row_claims.h"
 
 namespace {
 
 // The host loads the module once and calls the callbacks one at a time, so the
-// filter is one process-wide instance: its setting and table in one rotator.
+// filter is one process-wide instance: its setting and memo in one rotator.
 // Made on first use (an empty optional is constant-initialized), so loading
 // the module runs none of its code.
 std::optional<ChromaRotator> g_rotator;
 char g_readout_text[kReadoutTextSize];
 
+// QUENLOR_CPU forces the CPU level, as for the quenlor command. The host
+// cannot be told of a bad name, so one that is unknown or not on this CPU
+// runs the fastest level instead.
+CpuLevel LevelToRun() {
+  std::string error;
+  return ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error).value_or(FastestCpuLevel());
+}
+
 ChromaRotator& Rotator() {
-  if (!g_rotator) g_rotator.emplace();
+  if (!g_rotator) g_rotator.emplace(LevelToRun());
   return *g_rotator;
 }
 
@@ -55,7 +66,7 @@ void ReadCorrectionSetting(const FILTER* fp) {
 
 BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip) {
   ChromaRotator& rotator = Rotator();
-  // Before looking at the frame: an empty frame still makes the table.
+  // Before looking at the frame: an empty frame still makes the memo.
   rotator.EnsureRotationCache();
   const YcFrameView view{fpip->ycp_edit, fpip->w, fpip->h, fpip->max_w};
   const auto exec_multi_thread_func = HostThreads(fp);

@@ -9,9 +9,10 @@
 
 // The correction on frames of RGBA8888 bytes (R, G, B, A in memory order):
 // each colour to the core's PIXEL_YC (rgba_yc.h), turned by the direct step,
-// and back; alpha passes through. Every pixel is computed: at the SIMD
-// levels that costs less than looking colours up in a memo of them did, on
-// every kind of picture (docs/performance.md), and it needs no memory.
+// and back; alpha passes through. Every pixel is computed: at AVX2 that costs
+// about what looking colours up in a memo of them did on a warm frame, and
+// less on new settings, first frames and many instances (docs/performance.md);
+// it needs no memory.
 //
 // One object per effect instance. Several threads may correct different rows
 // of one frame through the same object at once (MLT's slice threads do): each
@@ -24,11 +25,11 @@ class RgbaCorrection {
   static constexpr int64_t kMaxSide = INT32_MAX / 4;
 
   void SetTag(int16_t tag) {
-    if (tag == setting_.tag) return;
-    setting_ = CorrectionSettingOfTag(tag);
-    direct_step_ = DirectStep(setting_.angle, level_);
+    if (tag == tag_) return;
+    tag_ = tag;
+    direct_step_ = DirectStep(CorrectionSettingOfTag(tag).angle, level_);
   }
-  int16_t tag() const { return setting_.tag; }
+  int16_t tag() const { return tag_; }
   CpuLevel cpu_level() const { return level_; }
 
   // Corrects height rows of width pixels, contiguous, top row first; in and
@@ -41,8 +42,9 @@ class RgbaCorrection {
   void CorrectRun(const uint8_t* in, uint8_t* out, int64_t pixels) const;
 
  private:
-  CorrectionSetting setting_{0, 0.0f};
+  // The setting: its tag, and its angle only in the step's turn.
+  int16_t tag_ = 0;
   CpuLevel level_;
-  DirectStep direct_step_;  // under setting_'s angle
+  DirectStep direct_step_;  // under tag_'s angle
   const RgbaRowForm& rows_;
 };

@@ -6,30 +6,33 @@ namespace {
 
 struct SettingCase {
   std::vector<std::string> args;
-  int32_t coarse, fine;
+  int16_t tag;
 };
 
 class ParseSettingTest : public testing::TestWithParam<SettingCase> {};
 
-TEST_P(ParseSettingTest, GivesTheTrackValues) {
+TEST_P(ParseSettingTest, GivesTheTag) {
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"in", "out"});
   const ParsedCommandLine parsed = ParseCommandLine(args);
   ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
-  EXPECT_EQ(parsed.options.coarse, GetParam().coarse);
-  EXPECT_EQ(parsed.options.fine, GetParam().fine);
+  EXPECT_EQ(parsed.options.tag, GetParam().tag);
   EXPECT_EQ(parsed.options.input, "in");
   EXPECT_EQ(parsed.options.output, "out");
 }
 
+// --hue and --fine add up as the track bars do (10 x hue + fine, each sign its
+// own), in either order; the last of a repeated option counts.
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseSettingTest,
-    testing::Values(SettingCase{{}, 0, 0}, SettingCase{{"--hue", "12", "--fine", "5"}, 12, 5},
-                    SettingCase{{"--hue=-180", "--fine=-200"}, -180, -200}, SettingCase{{"--fine", "+200"}, 0, 200},
-                    SettingCase{{"--angle", "12.5"}, 12, 5}, SettingCase{{"--angle", "-0.5"}, 0, -5},
-                    SettingCase{{"--angle=-200"}, -200, 0}, SettingCase{{"--angle", "200.0"}, 200, 0},
-                    SettingCase{{"--angle", "12.50"}, 12, 5}, SettingCase{{"--angle", ".3"}, 0, 3},
-                    SettingCase{{"--angle", "-17.7"}, -17, -7}));
+    testing::Values(SettingCase{{}, 0}, SettingCase{{"--hue", "12", "--fine", "5"}, 125},
+                    SettingCase{{"--fine", "5", "--hue", "12"}, 125}, SettingCase{{"--hue", "-12", "--fine", "5"}, -115},
+                    SettingCase{{"--hue=-180", "--fine=-200"}, -2000}, SettingCase{{"--hue=180", "--fine=200"}, 2000},
+                    SettingCase{{"--fine", "+200"}, 200}, SettingCase{{"--hue", "7"}, 70},
+                    SettingCase{{"--hue", "7", "--hue", "9"}, 90}, SettingCase{{"--angle", "12.5"}, 125},
+                    SettingCase{{"--angle", "-0.5"}, -5}, SettingCase{{"--angle=-200"}, -2000},
+                    SettingCase{{"--angle", "200.0"}, 2000}, SettingCase{{"--angle", "12.50"}, 125},
+                    SettingCase{{"--angle", ".3"}, 3}, SettingCase{{"--angle", "-17.7"}, -177}));
 
 class UsageErrorTest : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -62,11 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"in", "out", "--hue"}));
 
 TEST(ParseCommandLineTest, DashIsStandardStreamAndHelpWins) {
-  const ParsedCommandLine pipes = ParseCommandLine({"--raw-yc", "4x2", "--no-cache", "--quiet", "-", "-"});
+  const ParsedCommandLine pipes = ParseCommandLine({"--raw-yc", "4x2", "--no-memo", "--quiet", "-", "-"});
   ASSERT_EQ(pipes.kind, ParsedCommandLine::Kind::kRun);
   EXPECT_EQ(pipes.options.input, "-");
   EXPECT_EQ(pipes.options.output, "-");
-  EXPECT_TRUE(pipes.options.no_cache);
+  EXPECT_TRUE(pipes.options.no_memo);
+  EXPECT_TRUE(ParseCommandLine({"--no-cache", "a", "b"}).options.no_memo);  // the older name
+  EXPECT_FALSE(ParseCommandLine({"a", "b"}).options.no_memo);
   EXPECT_TRUE(pipes.options.quiet);
   EXPECT_EQ(pipes.options.raw_yc->w, 4);
   EXPECT_EQ(pipes.options.raw_yc->h, 2);

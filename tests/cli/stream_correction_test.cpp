@@ -131,7 +131,7 @@ TEST_F(CliTest, ChromaAboveTheMaximumReadsAsTheMaximumAndIsCountedOnce) {
   for (const char* angle : {"0", "12.5"}) {
     const Result run = Run({"--angle", angle, "--quiet", Path("in.y4m"), Path("out.y4m")});
     ASSERT_EQ(run.status, 0) << run.err;
-    const float degrees = CorrectionSettingFromTracks(std::stoi(angle), std::string(angle) == "12.5" ? 5 : 0).angle;
+    const float degrees = CorrectionSettingOfTag(std::string(angle) == "12.5" ? 125 : 0).angle;
     const std::string expected = ExpectedY4m(clamped, layout, 2, 2, degrees);
     EXPECT_TRUE(ReadFile("out.y4m") == expected + expected.substr(expected.find("FRAME"))) << angle;
     EXPECT_EQ(run.err, "quenlor: 8 chroma samples were above 1023, the maximum at 10 bits, and were read as 1023\n");
@@ -147,14 +147,14 @@ TEST_P(Y4mThreadsTest, OutputDoesNotDependOnTheNumberOfThreads) {
   const std::string in = MakeY4m(layout, w, h, 4, 99);
   WriteFile("in.y4m", in);
   const std::string expected = ExpectedY4m(in, layout, w, h, CorrectionSettingFromTracks(-33, -3).angle);
-  for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-cache"}) {
+  for (const std::string way : {"--threads=1", "--threads=2", "--threads=7", "--threads=64", "--no-memo"}) {
     const Result run = Run({"--angle", "-33.3", way, "--quiet", Path("in.y4m"), Path("out.y4m")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ReadFile("out.y4m") == expected) << layout.colour_space << ", " << way;
   }
 }
 
-// Depths of the dense table and of the host pairs' table.
+// Depths of the dense table and of the host pairs' memo.
 INSTANTIATE_TEST_SUITE_P(Depths, Y4mThreadsTest,
                          testing::Values(Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p9", 9, 1, 0},
                                          Layout{"422p12", 12, 1, 0}, Layout{"444p16", 16, 0, 0}),
@@ -201,11 +201,11 @@ std::vector<PIXEL_YC> RandomHostPixels(size_t n, uint32_t seed) {
   return pixels;
 }
 
-TEST_F(CliTest, RawYcEqualsTheCoreFrameRotationOnTheSameBytes) {
+TEST_F(CliTest, RawYcEqualsTheYcLayersFrameRotationOnTheSameBytes) {
   const int32_t w = 64, h = 16;
   const std::vector<PIXEL_YC> frames = RandomHostPixels(static_cast<size_t>(w) * h * 3, 7);
   WriteFile("in.yc", PixelsBytes(frames));
-  ChromaRotator rotator;
+  ChromaRotator rotator(CpuLevel::kReference);
   rotator.SetSetting(CorrectionSettingFromTracks(-45, 7));
   std::vector<PIXEL_YC> want = frames;
   for (int f = 0; f < 3; ++f) rotator.RotateFrameChroma(YcFrameView{want.data() + f * w * h, w, h, w});

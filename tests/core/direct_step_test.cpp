@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "chroma_rotation.h"
-#include "chroma_rotator.h"
 #include "correction_setting.h"
-#include "grid_reference.h"
-#include "rotation_kernels.h"
 
 namespace {
 

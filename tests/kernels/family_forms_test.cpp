@@ -3,13 +3,14 @@
 // above it wherever the family has one.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 
-#include "chroma_rotator.h"
 #include "direct_step.h"
 #include "kernel_levels.h"
 #include "rgba_yc.h"
+#if defined(QUENLOR_KERNELS_YC)
 #include "table_hits.h"
+#endif
 
 namespace {
 
@@ -25,7 +26,9 @@ bool OnX86(CpuLevel level) { return level != CpuLevel::kNeon; }
 
 const Family kFamilies[] = {
     {"direct step", [](CpuLevel l) { return DirectStepFor(l) == &RotatePixelsReference; }, Everywhere},
+#if defined(QUENLOR_KERNELS_YC)
     {"table hits", [](CpuLevel l) { return TableHitsFor(l) == &RotateRunOfHitsPlain; }, OnX86},
+#endif
     {"RGBA to YC rows",
      [](CpuLevel l) { return RgbaRowFormFor(l).to_yc == RgbaRowFormFor(CpuLevel::kReference).to_yc; }, Everywhere},
     {"RGBA from YC rows",
@@ -43,10 +46,6 @@ TEST_P(KernelTest, EveryFamilyRunsTheFormOfThisLevel) {
       EXPECT_FALSE(plain) << family.name;
     }
   }
-  // The rotator's kernels are the level's, chosen together.
-  const ChromaRotator rotator(level());
-  EXPECT_EQ(rotator.kernels().direct_step, DirectStepFor(level()));
-  EXPECT_EQ(rotator.kernels().table_hits, TableHitsFor(level()));
   // The RGBA rows are named after their level, and listed in the levels' order.
   const char* rows = level() == CpuLevel::kReference ? "portable" : CpuLevelName(level());
   EXPECT_STREQ(RgbaRowFormFor(level()).name, rows);

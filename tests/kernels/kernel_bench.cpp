@@ -8,14 +8,17 @@
 #include <random>
 #include <vector>
 
-#include "chroma_rotator.h"
+#include "chroma_rotation.h"
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "direct_step.h"
 #include "rgba_correction.h"
 #include "rgba_yc.h"
+#if defined(QUENLOR_KERNELS_YC)
+#include "chroma_rotator.h"
 #include "rotation_cache.h"
 #include "table_hits.h"
+#endif
 #if defined(QUENLOR_KERNELS_PLANAR)
 #include "planar_correction.h"
 #endif
@@ -101,6 +104,7 @@ int RunKernelBench() {
   std::vector<uint8_t> out(rgba.size());
   const auto fresh_pixels = [&] { pixels = yc; };
 
+#if defined(QUENLOR_KERNELS_YC)
   // The table hits on a memo where every pair of the frame hits.
   auto memo = std::make_unique<RotationCache>();
   for (CacheEntry& slot : memo->slots) slot = CacheEntry{kEmptyTag, 0, 0};
@@ -109,25 +113,16 @@ int RunKernelBench() {
     memo->slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias), static_cast<uint32_t>(p.cr + kCacheBias))] =
         CacheEntry{kTag, r.cb, r.cr};
   }
+#endif
 
   std::printf("%d x %d frame of runs of colours, tag %d; ns a pixel, and the plain form's time over the level's\n",
               kWidth, kHeight, kTag);
   std::printf("%-30s %-10s %10s %10s\n", "form", "level", "ns/pixel", "speed-up");
-  const Entry entries[] = {
+  std::vector<Entry> entries = {
       {"direct step",
        [&](CpuLevel level) -> std::function<void()> {
          const RotatePixelsFn form = DirectStepFor(level);
          return [&, form] { form(pixels.data(), kPixels, turn); };
-       },
-       fresh_pixels},
-      {"table hits (all hits)",
-       [&](CpuLevel level) -> std::function<void()> {
-         const RotateRunOfHitsFn form = TableHitsFor(level);
-         return [&, form] {
-           // A row at a time, as the frame walk calls it; the pixels left
-           // over at a row's end are not its work.
-           for (int32_t row = 0; row < kHeight; ++row) form(pixels.data() + row * kWidth, kWidth, memo->slots, kTag);
-         };
        },
        fresh_pixels},
       {"RGBA to YC rows",
@@ -152,14 +147,26 @@ int RunKernelBench() {
          correction->SetTag(kTag);
          return [&, correction] { correction->CorrectFrame(rgba.data(), out.data(), kWidth, kHeight); };
        }},
-      {"ChromaRotator, no memo",
+  };
+#if defined(QUENLOR_KERNELS_YC)
+  entries.insert(entries.begin() + 1, Entry{"table hits (all hits)",
+       [&](CpuLevel level) -> std::function<void()> {
+         const RotateRunOfHitsFn form = TableHitsFor(level);
+         return [&, form] {
+           // A row at a time, as the frame walk calls it; the pixels left
+           // over at a row's end are not its work.
+           for (int32_t row = 0; row < kHeight; ++row) form(pixels.data() + row * kWidth, kWidth, memo->slots, kTag);
+         };
+       },
+       fresh_pixels});
+  entries.push_back(Entry{"ChromaRotator, no memo",
        [&](CpuLevel level) -> std::function<void()> {
          auto rotator = std::make_shared<ChromaRotator>(level);
          rotator->SetSetting(setting);
          return [&, rotator] { rotator->RotateFrameChroma(YcFrameView{pixels.data(), kWidth, kHeight, kWidth}); };
        },
-       fresh_pixels},
-      {"ChromaRotator, warm memo",
+       fresh_pixels});
+  entries.push_back(Entry{"ChromaRotator, warm memo",
        [&](CpuLevel level) -> std::function<void()> {
          auto rotator = std::make_shared<ChromaRotator>(level);
          rotator->SetSetting(setting);
@@ -168,8 +175,8 @@ int RunKernelBench() {
          rotator->RotateFrameChroma(YcFrameView{warm.data(), kWidth, kHeight, kWidth});
          return [&, rotator] { rotator->RotateFrameChroma(YcFrameView{pixels.data(), kWidth, kHeight, kWidth}); };
        },
-       fresh_pixels},
-  };
+       fresh_pixels});
+#endif
   for (const Entry& entry : entries) Print(entry);
 
 #if defined(QUENLOR_KERNELS_PLANAR)

@@ -1,5 +1,5 @@
 // The planar layer against the per-pair definition: every depth, with and
-// without its tables, warm and cold, on one thread and several.
+// without its table or memo, warm and cold, on one thread and several.
 #include "planar_correction.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "direct_step.h"
-#include "host_pair_table.h"
+#include "host_pair_memo.h"
 #include "planar_planes.h"
 #include "test_slices.h"
 
@@ -30,7 +30,8 @@ TEST_P(PlanarDepthTest, EveryWayGivesThePerPairOutputColdAndWarmOnThreads) {
 }
 
 // The depths between: each maps its samples in its own way. The kernel suite
-// runs 8, 10 and 16 bits (one of each kind of table) at every CPU level.
+// runs 8, 10 and 16 bits (one of each kind of table and memo) at every CPU
+// level.
 INSTANTIATE_TEST_SUITE_P(Depths, PlanarDepthTest, testing::Values(9, 11, 12, 13, 14, 15),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bits"; });
 
@@ -49,14 +50,14 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Expected(want, bits, n, setting.angle);
   ThreadedSlices threads(8);
   PlanarCorrection correction(bits, setting, FastestCpuLevel(), true);
-  ASSERT_TRUE(correction.has_table());
+  ASSERT_TRUE(correction.has_table_or_memo());
   Planes got = input;
   EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
 }
 
-TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
-  // What is counted decides when the table is given back. The threads start
+TEST(HostPairMemoTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
+  // What is counted decides when the memo is given back. The threads start
   // together on the same new pairs, so that they miss the same entries and
   // fill them at once.
   constexpr int kThreads = 4;
@@ -70,8 +71,8 @@ TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
     want[k] = PIXEL_YC{input[k].y, r.cb, r.cr};
   }
   for (int round = 0; round < 4; ++round) {
-    HostPairTable table(step, PlatformSparseMemory());
-    ASSERT_TRUE(table.present());
+    HostPairMemo memo(PlatformSparseMemory());
+    ASSERT_TRUE(memo.present());
     std::vector<std::vector<PIXEL_YC>> got(kThreads, input);
     std::vector<std::size_t> filled(kThreads);
     std::atomic<int> ready{0};
@@ -79,7 +80,7 @@ TEST(HostPairTableTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
       ++ready;
       while (ready.load() < kThreads) {
       }
-      filled[t] = table.RotatePairs(got[t].data(), kPairs);
+      filled[t] = memo.RotatePairs(got[t].data(), kPairs, step);
     };
     std::vector<std::thread> others;
     for (int t = 1; t < kThreads; ++t) others.emplace_back(fill, t);
@@ -118,9 +119,9 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads
   for (CpuLevel level : CpuLevels()) {
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
-      HostPixelCorrection correction(setting, level, way.use_table,
+      HostPixelCorrection correction(setting, level, way.use_memo,
                                      way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-      EXPECT_EQ(correction.has_table(), way.use_table && !way.refusing_memory) << way.name;
+      EXPECT_EQ(correction.has_table(), way.use_memo && !way.refusing_memory) << way.name;
       for (const char* pass : {"cold", "warm"}) {
         std::vector<PIXEL_YC> got = input;
         correction.CorrectPixels(got.data(), n, threads);

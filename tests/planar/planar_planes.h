@@ -42,7 +42,7 @@ inline void SetSampleAt(std::vector<uint8_t>& plane, std::size_t k, int bits, ui
   }
 }
 
-// Pairs drawn from a small pool (so that a table meets them again, on other
+// Pairs drawn from a small pool (so that a memo meets them again, on other
 // threads at the same time) and from anywhere, with samples above the maximum
 // and the extremes of the 16-bit word.
 inline Planes MakePlanes(int bits, std::size_t n, uint32_t seed) {
@@ -87,16 +87,16 @@ inline uint64_t Expected(Planes& planes, int bits, std::size_t n, float angle) {
 
 struct Way {
   const char* name;
-  bool use_table;
+  bool use_memo;
   bool refusing_memory;
   int threads;
 };
 
 inline constexpr Way kWays[] = {
-    {"table, one thread", true, false, 1},
-    {"table, 5 threads", true, false, 5},
-    {"no table asked, 3 threads", false, false, 3},
-    {"no memory for the table, 2 threads", true, true, 2},
+    {"memo or table, one thread", true, false, 1},
+    {"memo or table, 5 threads", true, false, 5},
+    {"none asked, 3 threads", false, false, 3},
+    {"no memory for one, 2 threads", true, true, 2},
 };
 
 // Every way of correcting (kWays) at one depth and CPU level, cold and warm,
@@ -125,9 +125,9 @@ inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
   }
   for (const Way& way : kWays) {
     ThreadedSlices threads(way.threads);
-    PlanarCorrection correction(bits, setting, level, way.use_table,
+    PlanarCorrection correction(bits, setting, level, way.use_memo,
                                 way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-    EXPECT_EQ(correction.has_table(), way.use_table && !way.refusing_memory) << way.name;
+    EXPECT_EQ(correction.has_table_or_memo(), way.use_memo && !way.refusing_memory) << way.name;
     EXPECT_EQ(correction.maximum(), (1u << bits) - 1);
     for (const char* pass : {"cold", "warm"}) {
       Planes got = input;

@@ -7,10 +7,10 @@
 #include "pixel_yc.h"
 #include "rotation_cache.h"
 
-// Pixels through the table a group of kHitGroup at a time, while every pair of
-// a group lies in the table and hits. Returns how many pixels from the start
-// were hits taken from the table; the pixel after them is a miss, or starts a
-// group with a pair outside the table, or fewer than kHitGroup pixels are left.
+// Pixels through the memo a group of kHitGroup at a time, while every pair of
+// a group lies in the memo and hits. Returns how many pixels from the start
+// were hits taken from the memo; the pixel after them is a miss, or starts a
+// group with a pair outside the memo, or fewer than kHitGroup pixels are left.
 // The caller takes those one at a time.
 //
 // This is the plain form, one pixel after another; x86/table_hits_sse2.h does
@@ -41,6 +41,7 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
 
 using RotateRunOfHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
 
-// The plain form at kReference, the SSE2 form on x86 above it; the plain form
-// at every level on ARM64.
+// The form of a level this CPU runs: the plain form at kReference, the SSE2
+// form (x86/table_hits_sse2.h) above it on x86; the plain form at every level
+// on ARM64.
 RotateRunOfHitsFn TableHitsFor(CpuLevel level);

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "pixel_yc.h"
+#include "platform/table_block.h"
 #include "platform/table_memory.h"
 
-// One slot of the memo table: the tag it was filled under and the output pair.
+// One slot of the memo: the tag it was filled under and the output pair.
 struct CacheEntry {
   int16_t tag;
   int16_t cb;
@@ -15,7 +16,7 @@ struct CacheEntry {
 };
 
 // The tag of a slot never filled. The track ranges give -2000..2000, but any
-// 16-bit tag can be set, this one too: a setting with it must not use the table.
+// 16-bit tag can be set, this one too: a setting with it must not use the memo.
 inline constexpr int16_t kEmptyTag = 4000;
 inline constexpr int32_t kCacheSide = 4096;
 inline constexpr int32_t kCacheBias = 2048;
@@ -25,7 +26,7 @@ struct RotationCache {
   CacheEntry slots[kCacheSide * kCacheSide];
 };
 static_assert(sizeof(CacheEntry) == 6, "slots are packed at 6 bytes");
-static_assert(sizeof(RotationCache) == 100663296, "the table is exactly 96 MiB");
+static_assert(sizeof(RotationCache) == 100663296, "the memo is exactly 96 MiB");
 static_assert(kCacheSide == 1 << 12, "CacheSlotIndex shifts by 12");
 
 // The slot of an input pair whose components lie in -2048..2047, as indexes
@@ -60,6 +61,6 @@ inline void FillSlot(CacheEntry& slot, int16_t cb, int16_t cr, int16_t tag) {
 static_assert(std::atomic_ref<int16_t>::required_alignment <= alignof(CacheEntry));
 static_assert(std::atomic_ref<int16_t>::is_always_lock_free);
 
-// A table with every slot empty, or null when the memory cannot be had.
-RotationCache* MakeRotationCache(const TableMemory& memory);
-void FreeRotationCache(RotationCache* table, const TableMemory& memory);
+// A block holding a RotationCache with every slot empty, or an empty block
+// when the memory cannot be had.
+TableBlock MakeRotationCache(const TableMemory& memory);

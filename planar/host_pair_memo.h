@@ -4,8 +4,8 @@
 
 #include "direct_step.h"
 #include "pixel_yc.h"
+#include "platform/table_block.h"
 #include "platform/table_memory.h"
-#include "table_block.h"
 
 // The host's rotated pair of every input pair with both components in
 // -2048..2048 (4097 x 4097 entries, 64 MiB), under one angle: what the 11- to
@@ -15,31 +15,33 @@
 // whole, and whichever thread computes a pair has the same word for it, so a
 // reader sees the pair's result or an empty entry, never a mixture. Pairs
 // outside the range take the direct step each time.
-class HostPairTable {
+//
+// It keeps no direct step of its own: the correction that holds it lends its
+// step to each call, the same step for the memo's whole life.
+class HostPairMemo {
  public:
   static constexpr int32_t kBias = 2048;
   static constexpr uint32_t kSide = 4097;
 
   // Empty (see present()) when the memory cannot be had. The memory must come
   // zero-filled; only the pages that entries are written to are ever touched.
-  HostPairTable(const DirectStep& direct_step, const TableMemory& memory);
+  explicit HostPairMemo(const TableMemory& memory);
 
   bool present() const { return static_cast<bool>(block_); }
 
   // Rotates the pairs (cb, cr) of n pixels in place, y untouched; several
   // threads may call this at once on different pixels. Returns how many
   // entries it filled: an entry filled by several threads at once counts
-  // once, for one of them.
-  std::size_t RotatePairs(PIXEL_YC* pixels, std::size_t n);
+  // once, for one of them. Pairs not met before take direct_step.
+  std::size_t RotatePairs(PIXEL_YC* pixels, std::size_t n, const DirectStep& direct_step);
 
-  // Past this many filled entries (256 KiB of them) the table no longer lives
-  // in the core's own cache, and a lookup waits longer than the direct step
+  // Past this many filled entries (256 KiB of them) the memo no longer lives
+  // in the CPU core's own cache, and a lookup waits longer than the direct step
   // (a turn of the pair, about 2 ns) takes: a 16-bit photograph ran 1.24 s
   // for 30 frames with room for 2^20 entries, 0.81 s with 2^16, 0.94 s
-  // without a table; one of 1,571 pairs keeps its table.
+  // without a memo; one of 1,571 pairs keeps its memo.
   static constexpr std::size_t kMostEntriesWorthKeeping = std::size_t{1} << 16;
 
  private:
-  DirectStep direct_step_;
   TableBlock block_;
 };

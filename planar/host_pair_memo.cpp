@@ -1,9 +1,10 @@
-#include "host_pair_table.h"
+#include "host_pair_memo.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "packed_pairs.h"
+#include "prefetch.h"
 
 namespace {
 
@@ -15,15 +16,15 @@ constexpr uint32_t kOutside = UINT32_MAX;
 constexpr uint32_t kAhead = 16;
 
 void Prefetch(const uint32_t* entries, uint32_t index) {
-  if (index != kOutside) __builtin_prefetch(entries + index);
+  if (index != kOutside) PrefetchForRead(entries + index);
 }
 
 }  // namespace
 
-HostPairTable::HostPairTable(const DirectStep& direct_step, const TableMemory& memory)
-    : direct_step_(direct_step), block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
+HostPairMemo::HostPairMemo(const TableMemory& memory)
+    : block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
 
-std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
+std::size_t HostPairMemo::RotatePairs(PIXEL_YC* pixels, std::size_t n, const DirectStep& direct_step) {
   std::size_t filled = 0;
   uint32_t* const entries = block_.as<uint32_t>();
   PIXEL_YC misses[kRun];
@@ -38,7 +39,7 @@ std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
       const auto cr_index = static_cast<uint32_t>(run[k].cr + kBias);
       index[k] = cb_index < kSide && cr_index < kSide ? cb_index * kSide + cr_index : kOutside;
     }
-    // Pairs of noise land all over the table: asking for the entries a few
+    // Pairs of noise land all over the memo: asking for the entries a few
     // pairs ahead lets the memory fetch several at once.
     for (uint32_t k = 0; k < std::min(count, kAhead); ++k) Prefetch(entries, index[k]);
     uint32_t missed = 0;
@@ -58,7 +59,7 @@ std::size_t HostPairTable::RotatePairs(PIXEL_YC* pixels, std::size_t n) {
       ++missed;
     }
     if (missed == 0) continue;
-    direct_step_(misses, static_cast<int32_t>(missed));
+    direct_step(misses, static_cast<int32_t>(missed));
     for (uint32_t m = 0; m < missed; ++m) {
       PIXEL_YC& pixel = run[missed_at[m]];
       pixel.cb = misses[m].cb;

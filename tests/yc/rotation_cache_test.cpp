@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "chroma_rotation.h"
@@ -201,11 +200,11 @@ INSTANTIATE_TEST_SUITE_P(Fastest, RotationCacheTest, testing::Values(FastestCpuL
                          [](const testing::TestParamInfo<CpuLevel>& info) { return CpuLevelName(info.param); });
 
 // Every in-range pair, first through misses (filling), then through hits, with
-// the fastest kernel (the direct-step suite holds the others equal to it).
+// the fastest kernels (the kernel suite holds the others equal to them).
 class ExhaustiveGridTest : public testing::TestWithParam<int16_t> {};
 
 TEST_P(ExhaustiveGridTest, TableOutputEqualsDirectOutput) {
-  ChromaRotator rotator;
+  ChromaRotator rotator(FastestCpuLevel());
   rotator.SetSetting(CorrectionSettingOfTag(GetParam()));
   const float angle = rotator.setting().angle;
   rotator.EnsureRotationCache();

@@ -19,14 +19,8 @@ void MarkEverySlotEmpty(RotationCache& cache) {
 
 }  // namespace
 
-RotationCache* MakeRotationCache(const TableMemory& memory) {
-  void* block = memory.allocate(sizeof(RotationCache));
-  if (block == nullptr) return nullptr;
-  auto* table = static_cast<RotationCache*>(block);
-  MarkEverySlotEmpty(*table);
-  return table;
-}
-
-void FreeRotationCache(RotationCache* table, const TableMemory& memory) {
-  if (table != nullptr) memory.release(table, sizeof(RotationCache));
+TableBlock MakeRotationCache(const TableMemory& memory) {
+  TableBlock block(memory, sizeof(RotationCache));
+  if (block) MarkEverySlotEmpty(*block.as<RotationCache>());
+  return block;
 }

@@ -5,8 +5,9 @@
 
 #include "platform/table_memory.h"
 
-// One block of a TableMemory, given back with its own size when dropped.
-// Empty when the memory could not be had.
+// One block of a TableMemory, given back with its own size when dropped:
+// what every memo and table holds its memory by. Empty when the memory could
+// not be had.
 class TableBlock {
  public:
   TableBlock() = default;

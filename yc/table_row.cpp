@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "prefetch.h"
+
 namespace {
 
 // Misses are gathered and computed together, so the direct step runs at its
@@ -25,8 +27,7 @@ uint32_t PairBits(const PIXEL_YC& pixel) {
 
 class MissBatch {
  public:
-  MissBatch(PIXEL_YC* row, int16_t tag, const DirectTurn& turn, RotatePixelsFn direct)
-      : row_(row), tag_(tag), turn_(turn), direct_(direct) {}
+  MissBatch(PIXEL_YC* row, int16_t tag, const DirectStep& step) : row_(row), tag_(tag), step_(step) {}
 
   bool Full() const { return misses_ == kBatch || copies_ == kBatch; }
   bool Empty() const { return misses_ == 0 && copies_ == 0; }
@@ -38,7 +39,7 @@ class MissBatch {
     copy_source_[copies_] = column_[misses_ - 1];
     ++copies_;
   }
-  // slot is null for a pair outside the table.
+  // slot is null for a pair outside the memo.
   void AddMiss(int32_t j, uint32_t pair, CacheEntry* slot) {
     column_[misses_] = j;
     slot_[misses_] = slot;
@@ -48,7 +49,7 @@ class MissBatch {
   }
 
   void Flush() {
-    direct_(pairs_, misses_, turn_);
+    step_(pairs_, misses_);
     for (int32_t k = 0; k < misses_; ++k) {
       PIXEL_YC& pixel = row_[column_[k]];
       pixel.cb = pairs_[k].cb;
@@ -66,8 +67,7 @@ class MissBatch {
  private:
   PIXEL_YC* row_;
   int16_t tag_;
-  const DirectTurn& turn_;
-  RotatePixelsFn direct_;
+  const DirectStep& step_;
   int32_t misses_ = 0;
   int32_t copies_ = 0;
   uint32_t latest_pair_ = 0;
@@ -79,39 +79,35 @@ class MissBatch {
 };
 
 // Asks for the pixel's slot, so that its read is on its way before the loop
-// comes to it. A hint only: a pair outside the table asks for some slot inside
+// comes to it. A hint only: a pair outside the memo asks for some slot inside
 // it.
 void AskForSlot(const PIXEL_YC& pixel, const CacheEntry* slots) {
-#if defined(__GNUC__)
   const uint32_t cb_index = static_cast<uint32_t>(pixel.cb + kCacheBias) & (kCacheSide - 1);
   const uint32_t cr_index = static_cast<uint32_t>(pixel.cr + kCacheBias) & (kCacheSide - 1);
-  __builtin_prefetch(&slots[CacheSlotIndex(cb_index, cr_index)]);
-#else
-  (void)pixel, (void)slots;
-#endif
+  PrefetchForRead(&slots[CacheSlotIndex(cb_index, cr_index)]);
 }
 
 }  // namespace
 
-void RotateRowThroughTable(PIXEL_YC* row, int32_t w, RotationCache& cache, int16_t tag, const DirectTurn& turn,
-                           const RotationKernels& kernels) {
-  CacheEntry* const slots = cache.slots;
-  const RotateRunOfHitsFn rotate_run_of_hits = kernels.table_hits;
-  MissBatch batch(row, tag, turn, kernels.direct_step);
+void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t tag, const DirectStep& step,
+                          RotateRunOfHitsFn run_of_hits) {
+  CacheEntry* const slots = memo.slots;
+  MissBatch batch(row, tag, step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
   // on a slot read anywhere in 96 MiB: the slots kSlotReadAhead pixels on are
   // asked for at every pixel taken one at a time. Runs of hits ask for
-  // nothing: on ordinary footage their slots are in the cache, where asking
-  // costs more than it saves (so does asking for the first slots of each row).
+  // nothing: on ordinary footage their slots are in the CPU's cache, where
+  // asking costs more than it saves (so does asking for the first slots of
+  // each row).
   int32_t j = 0;
   // While most pixels miss, a run of hits would stop at once: it is not tried
   // until a group taken one at a time has mostly hit.
   bool misses_thick = false;
   while (j < w) {
-    // The common case once the table is warm: runs of hits, a group at a time.
-    if (!misses_thick) j += rotate_run_of_hits(row + j, w - j, slots, tag);
+    // The common case once the memo is warm: runs of hits, a group at a time.
+    if (!misses_thick) j += run_of_hits(row + j, w - j, slots, tag);
     // The pixel that stopped the run and the next few go one at a time: a miss
-    // there fills its slot, and a pair outside the table is stepped past.
+    // there fills its slot, and a pair outside the memo is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
     int32_t hits = 0;
     for (; j < careful_end; ++j) {
