@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "cli_fixture.h"
@@ -103,23 +105,38 @@ TEST_F(CliTest, FileNamesAreShownEscapedAndUtf8AsItIs) {
   }
 }
 
-// Sets QUENLOR_CPU for one scope and takes it away again.
+// QUENLOR_CPU set for one case; what it was (a forced rerun's level) comes
+// back after it, so the cases that follow run at that level.
 class ForcedCpu {
  public:
   explicit ForcedCpu(const char* value) {
+    const char* before = std::getenv("QUENLOR_CPU");
+    if (before != nullptr) before_ = before;
+    Set(value);
+  }
+  ~ForcedCpu() {
+    if (before_) {
+      Set(before_->c_str());
+    } else {
+#ifdef _WIN32
+      _putenv_s("QUENLOR_CPU", "");
+#else
+      unsetenv("QUENLOR_CPU");
+#endif
+    }
+  }
+  ForcedCpu(const ForcedCpu&) = delete;
+  ForcedCpu& operator=(const ForcedCpu&) = delete;
+
+ private:
+  static void Set(const char* value) {
 #ifdef _WIN32
     _putenv_s("QUENLOR_CPU", value);
 #else
     setenv("QUENLOR_CPU", value, 1);
 #endif
   }
-  ~ForcedCpu() {
-#ifdef _WIN32
-    _putenv_s("QUENLOR_CPU", "");
-#else
-    unsetenv("QUENLOR_CPU");
-#endif
-  }
+  std::optional<std::string> before_;
 };
 
 TEST_F(CliTest, TheEnvironmentsValueIsShownEscaped) {
