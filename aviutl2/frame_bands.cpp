@@ -31,8 +31,7 @@ void CorrectBand(void* context, int k) {
 
 }  // namespace
 
-bool CorrectInBands(const RgbaCorrection& correction, WorkerPool& pool, uint8_t* frame, int64_t width,
-                    int64_t height) {
+bool CorrectInBands(const RgbaCorrection& correction, WorkerPool& pool, uint8_t* frame, int64_t width, int64_t height) {
   const int64_t pixels = width * height;
   if (width < 1 || height < 1 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide) return false;
   if (height < 2 || pixels < kBandsFromPixels) return correction.CorrectFrame(frame, frame, width, height);

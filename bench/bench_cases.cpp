@@ -73,7 +73,8 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
   auto rotate = [space, rotator] { rotator->RotateFrameChroma(space->View()); };
 
   // The memory floor: read and write cb and cr of every pixel, in place.
-  cases.push_back({"memory floor/" + frame.name, kFramePixels, [] {}, restore, [space] {
+  cases.push_back({"memory floor/" + frame.name, kFramePixels, [] {}, restore,
+                   [space] {
                      for (PIXEL_YC& p : space->work) {
                        p.cb ^= 1;
                        p.cr ^= 1;
@@ -147,16 +148,16 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
   // The straightforward scalar loop a user would write, over the C library's
   // atan2, sin and cos, against which the direct step is measured.
   const float angle = CorrectionSettingFromTracks(12, 5).angle;
-  cases.push_back({"direct step libm scalar loop/" + frame.name, kFramePixels, [] {}, restore, [space, angle] {
-                     RotatePixelsLibm(space->work.data(), static_cast<int32_t>(space->work.size()), angle);
-                   }});
+  cases.push_back(
+      {"direct step libm scalar loop/" + frame.name, kFramePixels, [] {}, restore,
+       [space, angle] { RotatePixelsLibm(space->work.data(), static_cast<int32_t>(space->work.size()), angle); }});
   // Every kernel, the plain RotateChroma loop ("reference") first.
   for (CpuLevel level : CpuLevels()) {
     const std::string name = CpuLevelName(level);
     const DirectStep direct_step(angle, level);
-    cases.push_back({"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore, [space, direct_step] {
-                       direct_step(space->work.data(), static_cast<int32_t>(space->work.size()));
-                     }});
+    cases.push_back(
+        {"direct step " + name + "/" + frame.name, kFramePixels, [] {}, restore,
+         [space, direct_step] { direct_step(space->work.data(), static_cast<int32_t>(space->work.size())); }});
   }
 }
 
@@ -167,7 +168,8 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
                   CpuLevel level) {
   auto out = std::make_shared<std::vector<uint8_t>>(rgba.size());
   const uint8_t* in = rgba.data();
-  cases.push_back({"rgba memory floor/" + name, kFramePixels, [] {}, [] {}, [out, in] {
+  cases.push_back({"rgba memory floor/" + name, kFramePixels, [] {}, [] {},
+                   [out, in] {
                      uint8_t* to = out->data();
                      for (int64_t k = 0; k < kFramePixels; ++k) {
                        uint32_t pixel;
@@ -186,26 +188,29 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
     x ^= x << 13, x ^= x >> 17, x ^= x << 5;
     byte = static_cast<uint8_t>(x);
   }
-  cases.push_back({"rgba frame/noise", kFramePixels, [] {}, [] {}, [correction, out, noise] {
-                     correction->CorrectFrame(noise->data(), out->data(), kBenchWidth, kBenchHeight);
-                   }});
+  cases.push_back(
+      {"rgba frame/noise", kFramePixels, [] {}, [] {},
+       [correction, out, noise] { correction->CorrectFrame(noise->data(), out->data(), kBenchWidth, kBenchHeight); }});
   const RgbaRowForm& rows = RgbaRowFormFor(level);
   auto yc = std::make_shared<std::vector<PIXEL_YC>>(1024);
   // The three steps apart, a chunk at a time, against the one-pass form.
   const DirectStep step(CorrectionSettingOfTag(125).angle, level);
-  cases.push_back({"rgba steps apart/" + name, kFramePixels, [] {}, [] {}, [&rows, yc, in, out, step] {
+  cases.push_back({"rgba steps apart/" + name, kFramePixels, [] {}, [] {},
+                   [&rows, yc, in, out, step] {
                      for (int64_t k = 0; k < kFramePixels; k += 1024) {
                        rows.to_yc(in + 4 * k, yc->data(), 1024);
                        step(yc->data(), 1024);
                        rows.to_rgba(yc->data(), in + 4 * k, out->data() + 4 * k, 1024);
                      }
                    }});
-  cases.push_back({"rgba to yc/" + name, kFramePixels, [] {}, [] {}, [&rows, yc, in] {
+  cases.push_back({"rgba to yc/" + name, kFramePixels, [] {}, [] {},
+                   [&rows, yc, in] {
                      for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_yc(in + 4 * k, yc->data(), 1024);
                    }});
   cases.push_back({"rgba from yc/" + name, kFramePixels, [&rows, yc, in] { rows.to_yc(in, yc->data(), 1024); }, [] {},
                    [&rows, yc, in, out] {
-                     for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
+                     for (int64_t k = 0; k < kFramePixels; k += 1024)
+                       rows.to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
                    }});
 }
 
@@ -223,8 +228,7 @@ std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
   std::vector<BenchCase> cases;
   // Making the table against the page-fault floor: fresh memory, every byte written.
   cases.push_back({"table creation/", 0, [rotator] { rotator->ReleaseRotationCache(); },
-                   [rotator] { rotator->ReleaseRotationCache(); },
-                   [rotator] { rotator->EnsureRotationCache(); }});
+                   [rotator] { rotator->ReleaseRotationCache(); }, [rotator] { rotator->EnsureRotationCache(); }});
   auto block = std::make_shared<void*>(nullptr);
   cases.push_back({"page-fault floor/", 0, [rotator] { rotator->ReleaseRotationCache(); },
                    [block] {

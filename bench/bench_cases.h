@@ -12,8 +12,8 @@ inline constexpr int32_t kFloorReadAhead = 64;
 
 // One thing to time: `run` is timed, `before_each` restores its input untimed.
 struct BenchCase {
-  std::string name;   // path/data, e.g. "warm table/Kleiber/8-bit"
-  int64_t pixels;     // per run, for ns per pixel; 0 where it makes no sense
+  std::string name;  // path/data, e.g. "warm table/Kleiber/8-bit"
+  int64_t pixels;    // per run, for ns per pixel; 0 where it makes no sense
   std::function<void()> setup;
   std::function<void()> before_each;
   std::function<void()> run;
@@ -24,8 +24,8 @@ struct BenchInputs {
   std::vector<YcFrame> photos_full;
   std::vector<Yuv444p10Frame> photos_10bit;
   YcFrame worst_case;
-  std::vector<YcFrame> grain;   // one photograph with grain of about 200K and 500K distinct pairs
-  std::string rgba_name;        // that photograph as RGBA8888, for the RGBA layer's cases
+  std::vector<YcFrame> grain;  // one photograph with grain of about 200K and 500K distinct pairs
+  std::string rgba_name;       // that photograph as RGBA8888, for the RGBA layer's cases
   std::vector<uint8_t> rgba;
 };
 

@@ -39,8 +39,9 @@ YcFrame PhotoFrom8BitYcbcr(const std::string& name, const std::vector<uint8_t>& 
 }
 
 YcFrame PhotoAtFullPrecision(const std::string& name, const std::vector<uint8_t>& rgb) {
-  return FromRgb(name + "/full", rgb,
-                 [](Ycbcr c) { return PIXEL_YC{LumaToYc(c.y), ChromaToYc(c.cb), ChromaToYc(c.cr)}; });
+  return FromRgb(name + "/full", rgb, [](Ycbcr c) {
+    return PIXEL_YC{LumaToYc(c.y), ChromaToYc(c.cb), ChromaToYc(c.cr)};
+  });
 }
 
 Yuv444p10Frame PhotoAs10Bit(const std::string& name, const std::vector<uint8_t>& rgb) {
@@ -62,8 +63,8 @@ YcFrame EveryPixelADifferentPair(std::size_t pixels) {
   std::shuffle(pairs.begin(), pairs.end(), random);
   YcFrame frame{"worst case", std::vector<PIXEL_YC>(std::min(pixels, pairs.size()))};
   for (size_t k = 0; k < frame.pixels.size(); ++k) {
-    frame.pixels[k] = PIXEL_YC{2048, static_cast<int16_t>(pairs[k] / 4096 - 2048),
-                               static_cast<int16_t>(pairs[k] % 4096 - 2048)};
+    frame.pixels[k] =
+        PIXEL_YC{2048, static_cast<int16_t>(pairs[k] / 4096 - 2048), static_cast<int16_t>(pairs[k] % 4096 - 2048)};
   }
   return frame;
 }

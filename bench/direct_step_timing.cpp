@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 // long runs of one pair.
 YcFrame Pattern() {
   YcFrame frame{"pattern", std::vector<PIXEL_YC>(std::size_t{kBenchWidth} * kBenchHeight)};
-  const int16_t bars[8][2] = {{0, 0}, {-1344, 224}, {448, -1440}, {-896, -1216},
+  const int16_t bars[8][2] = {{0, 0},      {-1344, 224}, {448, -1440}, {-896, -1216},
                               {896, 1216}, {-448, 1440}, {1344, -224}, {0, 0}};
   for (int32_t i = 0; i < kBenchHeight; ++i) {
     for (int32_t j = 0; j < kBenchWidth; ++j) {

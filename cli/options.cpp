@@ -146,7 +146,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.tag = static_cast<int16_t>(tenths);
       angle_given = true;
     } else if (arg == "--threads") {
-      if (!ParseInt(value, 1, kMaxThreads, o.threads)) return UsageError("--threads takes a number of threads from 1 to 256");
+      if (!ParseInt(value, 1, kMaxThreads, o.threads))
+        return UsageError("--threads takes a number of threads from 1 to 256");
     } else if (arg == "--raw-yc") {
       RawYcSize size{};
       if (!ParseRawSize(value, size)) return UsageError("--raw-yc takes WxH, both positive, such as 1920x1080");

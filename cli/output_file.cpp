@@ -40,7 +40,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   // Opening the name instead would find whatever the number meant later: the
   // command's own input, say, which would then grow by its own output.
   if (errno == EBADF) {
-    throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(descriptor_.number) + " is not open");
+    throw DataError("cannot open " + stream_.name + ": descriptor " + std::to_string(descriptor_.number) +
+                    " is not open");
   }
   throw DataError("cannot open " + stream_.name + ": " + Reason());
 }
@@ -187,7 +188,8 @@ NamedStream OpenInput(const std::string& path) {
     return in;
   }
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw DataError("cannot read " + in.name + ": " + std::strerror(EISDIR));
+  if (std::filesystem::is_directory(path, error))
+    throw DataError("cannot read " + in.name + ": " + std::strerror(EISDIR));
   in.file = std::fopen(path.c_str(), "rb");
   if (in.file == nullptr) throw DataError("cannot open " + in.name + ": " + Reason());
   return in;

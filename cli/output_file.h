@@ -37,7 +37,7 @@ class OutputFile {
 
  private:
   void Discard();
-  void OpenInPlace(const char* mode);  // throws DataError
+  void OpenInPlace(const char* mode);                                          // throws DataError
   void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
 
   std::string path_;

@@ -68,8 +68,8 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   const NamedStream input = OpenInput(o.input);
   std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
   out.Open(input);
-  const CorrectedStream stream = o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run)
-                                          : CorrectY4mStream(input, out.stream(), run);
+  const CorrectedStream stream =
+      o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run) : CorrectY4mStream(input, out.stream(), run);
   out.Commit();
   if (progress) progress->Finish(stream.frames);
   ReportSamplesAboveMaximum(stream);
@@ -81,17 +81,12 @@ int Run(const Options& o, std::optional<Progress>& progress) {
 int RunQuenlor(const std::vector<std::string>& args) {
   const ParsedCommandLine command = ParseCommandLine(args);
   switch (command.kind) {
-    case ParsedCommandLine::Kind::kHelp:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case ParsedCommandLine::Kind::kVersion:
-      std::printf("quenlor %s\n", QUENLOR_VERSION);
-      return 0;
+    case ParsedCommandLine::Kind::kHelp: std::fputs(kUsage, stdout); return 0;
+    case ParsedCommandLine::Kind::kVersion: std::printf("quenlor %s\n", QUENLOR_VERSION); return 0;
     case ParsedCommandLine::Kind::kUsageError:
       std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", EscapedText(command.error).c_str());
       return 2;
-    case ParsedCommandLine::Kind::kRun:
-      break;
+    case ParsedCommandLine::Kind::kRun: break;
   }
   LimitPerThreadHeaps();
   std::optional<Progress> progress;

@@ -31,7 +31,8 @@ void Write(const NamedStream& out, const void* data, std::size_t bytes, const st
 
 // Each frame leaves as it is done, so that a failed write names its frame.
 void Flush(const NamedStream& out, const std::string& where) {
-  if (std::fflush(out.file) != 0) throw DataError("cannot write " + out.name + " at " + where + ": " + std::strerror(errno));
+  if (std::fflush(out.file) != 0)
+    throw DataError("cannot write " + out.name + " at " + where + ": " + std::strerror(errno));
   if (out.write_back) StartWriteBack(out.file);
 }
 
@@ -100,7 +101,8 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
     const uint64_t number = result.frames + 1;
     const std::string what = "header of " + FrameName(number);
     if (!ReadY4mLine(in, header_line, what.c_str())) break;
-    if (!IsY4mFrameHeader(header_line)) throw DataError(in.name + " " + FrameName(number) + ": expected a FRAME header");
+    if (!IsY4mFrameHeader(header_line))
+      throw DataError(in.name + " " + FrameName(number) + ": expected a FRAME header");
     header_line += '\n';
     if (!writer) {
       // One frame and the correction must fit. The rest is taken as far as

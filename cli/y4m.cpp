@@ -111,11 +111,8 @@ Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, s
         if (!ParseDimension(value, f.h)) throw malformed("bad height '" + EscapedBytes(value) + "'");
         have_h = true;
         break;
-      case 'C':
-        colour_space = value;
-        break;
-      default:
-        break;  // frame rate, interlacing, aspect, comments: kept, not needed
+      case 'C': colour_space = value; break;
+      default: break;  // frame rate, interlacing, aspect, comments: kept, not needed
     }
   }
   if (!have_w) throw fail("stream header has no width (W)");

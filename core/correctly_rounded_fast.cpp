@@ -81,12 +81,12 @@ DD SinReduced(const DD& x, const DD& x2) {
   const double s = x2.hi;
   // Terms x^14/15! .. x^26/27!, in double: below 2^-44 of x.
   double tail = -1.0 / 10888869450418352160768000000.0;  // -1/27!
-  tail = tail * s + 1.0 / 15511210043330985984000000.0;   // 1/25!
-  tail = tail * s - 1.0 / 25852016738884976640000.0;      // -1/23!
-  tail = tail * s + 1.0 / 51090942171709440000.0;         // 1/21!
-  tail = tail * s - 1.0 / 121645100408832000.0;           // -1/19!
-  tail = tail * s + 1.0 / 355687428096000.0;              // 1/17!
-  tail = tail * s - 1.0 / 1307674368000.0;                // -1/15!
+  tail = tail * s + 1.0 / 15511210043330985984000000.0;  // 1/25!
+  tail = tail * s - 1.0 / 25852016738884976640000.0;     // -1/23!
+  tail = tail * s + 1.0 / 51090942171709440000.0;        // 1/21!
+  tail = tail * s - 1.0 / 121645100408832000.0;          // -1/19!
+  tail = tail * s + 1.0 / 355687428096000.0;             // 1/17!
+  tail = tail * s - 1.0 / 1307674368000.0;               // -1/15!
   // 1/13! .. 1/3! in double-double, signs alternating.
   static constexpr DD kCoef[6] = {Reciprocal(6227020800.0), Reciprocal(39916800.0), Reciprocal(362880.0),
                                   Reciprocal(5040.0),       Reciprocal(120.0),      Reciprocal(6.0)};
@@ -108,9 +108,9 @@ DD CosReduced(const DD& x2) {
   tail = tail * s - 1.0 / 6402373705728000.0;          // -1/18!
   tail = tail * s + 1.0 / 20922789888000.0;            // 1/16!
   // 1/14! .. 1/2! in double-double, signs alternating from -1/14!.
-  static constexpr DD kCoef[7] = {Reciprocal(87178291200.0), Reciprocal(479001600.0), Reciprocal(3628800.0),
-                                  Reciprocal(40320.0),       Reciprocal(720.0),       Reciprocal(24.0),
-                                  Reciprocal(2.0)};
+  static constexpr DD kCoef[7] = {
+      Reciprocal(87178291200.0), Reciprocal(479001600.0), Reciprocal(3628800.0), Reciprocal(40320.0),
+      Reciprocal(720.0),         Reciprocal(24.0),        Reciprocal(2.0)};
   DD p = Mul(x2, tail);
   for (int i = 0; i < 7; ++i) {
     const DD c = (i % 2 == 0) ? double_double::Neg(kCoef[i]) : kCoef[i];

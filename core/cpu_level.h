@@ -13,7 +13,7 @@ enum class CpuLevel : uint8_t {
   kReference,  // the plain C++ forms only
   kSse2,       // the x86 baseline
   kAvx2,
-  kNeon,       // the ARM64 baseline (Advanced SIMD)
+  kNeon,  // the ARM64 baseline (Advanced SIMD)
 };
 
 // Every level this CPU runs, the reference first and the fastest last.

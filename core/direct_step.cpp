@@ -17,15 +17,11 @@ void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) 
 RotatePixelsFn DirectStepFor(CpuLevel level) {
   switch (level) {
 #if defined(QUENLOR_X86)
-    case CpuLevel::kSse2:
-      return RotatePixelsSse2;
-    case CpuLevel::kAvx2:
-      return RotatePixelsAvx2;
+    case CpuLevel::kSse2: return RotatePixelsSse2;
+    case CpuLevel::kAvx2: return RotatePixelsAvx2;
 #elif defined(QUENLOR_NEON)
-    case CpuLevel::kNeon:
-      return RotatePixelsNeon;
+    case CpuLevel::kNeon: return RotatePixelsNeon;
 #endif
-    default:
-      return RotatePixelsReference;
+    default: return RotatePixelsReference;
   }
 }

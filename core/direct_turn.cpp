@@ -57,12 +57,9 @@ TurnThreshold ThresholdAt(double degrees, bool beyond_all, bool beyond_none, boo
 // cross product is too small for its sign to be trusted.
 bool Beyond(const TurnThreshold& threshold, double b, double c, double band, bool* unsure) {
   switch (threshold.kind) {
-    case TurnThreshold::kNever:
-      return false;
-    case TurnThreshold::kAlways:
-      return true;
-    default:
-      break;
+    case TurnThreshold::kNever: return false;
+    case TurnThreshold::kAlways: return true;
+    default: break;
   }
   const double cross = b * threshold.cos_psi - c * threshold.sin_psi;
   if (std::fabs(cross) < band) *unsure = true;

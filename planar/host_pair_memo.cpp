@@ -21,8 +21,7 @@ void Prefetch(const uint32_t* entries, uint32_t index) {
 
 }  // namespace
 
-HostPairMemo::HostPairMemo(const TableMemory& memory)
-    : block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
+HostPairMemo::HostPairMemo(const TableMemory& memory) : block_(memory, std::size_t{kSide} * kSide * sizeof(uint32_t)) {}
 
 std::size_t HostPairMemo::RotatePairs(PIXEL_YC* pixels, std::size_t n, const DirectStep& direct_step) {
   std::size_t filled = 0;

@@ -128,8 +128,7 @@ namespace {
 // most pairs of a large frame were new ones (noise: the memo would soon be
 // full), the memo is given back and the direct step takes every pair from
 // then on.
-void DropMemoWhenTooFull(std::optional<HostPairMemo>& memo, std::size_t& filled, std::size_t more,
-                         std::size_t pairs) {
+void DropMemoWhenTooFull(std::optional<HostPairMemo>& memo, std::size_t& filled, std::size_t more, std::size_t pairs) {
   filled += more;
   if (filled > HostPairMemo::kMostEntriesWorthKeeping || (pairs >= kMinSliceSamples && more > pairs / 2)) {
     memo.reset();

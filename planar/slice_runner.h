@@ -7,12 +7,15 @@
 // nothing and allocates nothing, so handing work to threads costs no memory.
 class SliceWork {
  public:
+  // This clang-format cannot lay out a requires clause.
+  // clang-format off
   template <typename Work>
     requires(!std::same_as<std::remove_cvref_t<Work>, SliceWork> && std::invocable<const Work&, int, int>)
   SliceWork(const Work& work)  // NOLINT: made from any callable, as std::function is
       : context_(&work), call_([](const void* context, int slice, int slices) {
           (*static_cast<const Work*>(context))(slice, slices);
         }) {}
+  // clang-format on
 
   void operator()(int slice, int slices) const { call_(context_, slice, slices); }
 

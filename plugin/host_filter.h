@@ -39,8 +39,7 @@ using FuncProc = BOOL(__cdecl*)(FILTER* fp, FILTER_PROC_INFO* fpip);
 using FuncInit = BOOL(__cdecl*)(FILTER* fp);
 using FuncExit = BOOL(__cdecl*)(FILTER* fp);
 using FuncUpdate = BOOL(__cdecl*)(FILTER* fp, int status);
-using FuncWndProc = BOOL(__cdecl*)(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, void* editp,
-                                   FILTER* fp);
+using FuncWndProc = BOOL(__cdecl*)(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, void* editp, FILTER* fp);
 using FuncSaveStart = BOOL(__cdecl*)(FILTER* fp, int s, int e, void* editp);
 using FuncSaveEnd = BOOL(__cdecl*)(FILTER* fp, void* editp);
 using FuncIsSaveFrame = BOOL(__cdecl*)(FILTER* fp, void* editp, int saveno, int frame, int fps, int edit_flag,

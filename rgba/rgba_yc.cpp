@@ -23,16 +23,14 @@ PIXEL_YC YcOfRgb(Rgb c) {
   const double k = 4096.0 / 255.0;
   const double r = c.r, g = c.g, b = c.b;
   const double yr = 0.299 * r + 0.587 * g + 0.114 * b;
-  return PIXEL_YC{static_cast<int16_t>(std::round(yr * k)),
-                  static_cast<int16_t>(std::round(((b - yr) / 1.772) * k)),
+  return PIXEL_YC{static_cast<int16_t>(std::round(yr * k)), static_cast<int16_t>(std::round(((b - yr) / 1.772) * k)),
                   static_cast<int16_t>(std::round(((r - yr) / 1.402) * k))};
 }
 
 Rgb RgbOfYc(PIXEL_YC p) {
   const double s = 255.0 / 4096.0;
   const double y = p.y * s, cb = p.cb * s, cr = p.cr * s;
-  return Rgb{ClampToByte(std::round(y + 1.402 * cr)),
-             ClampToByte(std::round((y - 0.344136 * cb) - 0.714136 * cr)),
+  return Rgb{ClampToByte(std::round(y + 1.402 * cr)), ClampToByte(std::round((y - 0.344136 * cb) - 0.714136 * cr)),
              ClampToByte(std::round(y + 1.772 * cb))};
 }
 
@@ -70,15 +68,11 @@ std::span<const RgbaRowForm> RgbaRowForms() {
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level) {
   switch (level) {
 #if defined(QUENLOR_X86)
-    case CpuLevel::kSse2:
-      return kSse2;
-    case CpuLevel::kAvx2:
-      return kAvx2;
+    case CpuLevel::kSse2: return kSse2;
+    case CpuLevel::kAvx2: return kAvx2;
 #elif defined(QUENLOR_NEON)
-    case CpuLevel::kNeon:
-      return kNeon;
+    case CpuLevel::kNeon: return kNeon;
 #endif
-    default:
-      return kPortable;
+    default: return kPortable;
   }
 }

@@ -46,9 +46,8 @@ inline int16_t LoadSlotTag(const CacheEntry& slot) {
 // The stored pair into the pixel; read only after LoadSlotTag matched. The
 // pixel, which no other thread touches, takes both in one store.
 inline void CopySlotPair(const CacheEntry& slot, PIXEL_YC& pixel) {
-  const int16_t pair[2] = {
-      std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed),
-      std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed)};
+  const int16_t pair[2] = {std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed),
+                           std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed)};
   std::memcpy(&pixel.cb, pair, sizeof pair);
 }
 

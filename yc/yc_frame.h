@@ -16,6 +16,5 @@ struct YcFrameView {
 // Rows first..end-1 of the frame as a frame of their own.
 inline YcFrameView RowsOf(const YcFrameView& view, int32_t first, int32_t end) {
   // Pointer-width index: row * stride must not overflow 32 bits.
-  return YcFrameView{view.pixels + static_cast<std::ptrdiff_t>(first) * view.stride, view.w, end - first,
-                     view.stride};
+  return YcFrameView{view.pixels + static_cast<std::ptrdiff_t>(first) * view.stride, view.w, end - first, view.stride};
 }

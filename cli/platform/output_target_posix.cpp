@@ -19,9 +19,9 @@ namespace {
 // Signals that come from outside, at any moment, and end the process by
 // default: these are held while a temporary file is made or renamed.
 constexpr int kInterrupts[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGHUP, SIGINT, SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef __linux__
-    SIGIO, SIGPWR, SIGSTKFLT,  // elsewhere SIGIO is ignored by default, and the others do not exist
+    SIGIO,  SIGPWR, SIGSTKFLT,  // elsewhere SIGIO is ignored by default, and the others do not exist
 #endif
 };
 

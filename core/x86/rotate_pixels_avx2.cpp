@@ -17,6 +17,4 @@ namespace {
 #include "x86/turn_avx2.inc"
 }  // namespace
 
-void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
-  TurnAvx2::TurnPixels(pixels, n, turn);
-}
+void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) { TurnAvx2::TurnPixels(pixels, n, turn); }

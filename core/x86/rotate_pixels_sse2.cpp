@@ -17,6 +17,4 @@ namespace {
 #include "x86/turn_sse2.inc"
 }  // namespace
 
-void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
-  TurnSse2::TurnPixels(pixels, n, turn);
-}
+void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) { TurnSse2::TurnPixels(pixels, n, turn); }

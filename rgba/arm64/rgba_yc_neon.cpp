@@ -65,8 +65,7 @@ void YcRowToRgbaNeon(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgb
     const uint32x4_t r = Bytes4(lo.r, hi.r);
     const uint32x4_t g = Bytes4(lo.g, hi.g);
     const uint32x4_t b = Bytes4(lo.b, hi.b);
-    const uint32x4_t alpha =
-        vandq_u32(vreinterpretq_u32_u8(vld1q_u8(alpha_from + 4 * j)), vdupq_n_u32(0xFF000000u));
+    const uint32x4_t alpha = vandq_u32(vreinterpretq_u32_u8(vld1q_u8(alpha_from + 4 * j)), vdupq_n_u32(0xFF000000u));
     const uint32x4_t px = vorrq_u32(vorrq_u32(r, vshlq_n_u32(g, 8)), vorrq_u32(vshlq_n_u32(b, 16), alpha));
     vst1q_u8(rgba + 4 * j, vreinterpretq_u8_u32(px));
   }

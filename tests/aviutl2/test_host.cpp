@@ -67,8 +67,10 @@ bool FindExports(HMODULE handle, const char* path, Module* m) {
   m->uninitialize = Export<UninitializePluginFn>(m->handle, "UninitializePlugin");
   m->required_version = Export<RequiredVersionFn>(m->handle, "RequiredVersion");
   if (!m->get_table || !m->initialize || !m->uninitialize || !m->required_version) {
-    std::fprintf(stderr, "aviutl2_test_host: %s lacks one of GetFilterPluginTable, InitializePlugin, "
-                 "UninitializePlugin, RequiredVersion\n", path);
+    std::fprintf(stderr,
+                 "aviutl2_test_host: %s lacks one of GetFilterPluginTable, InitializePlugin, "
+                 "UninitializePlugin, RequiredVersion\n",
+                 path);
     return false;
   }
   return true;
@@ -281,7 +283,9 @@ void CheckTable(FILTER_PLUGIN_TABLE* table) {
 std::vector<uint8_t> ModuleBytes(FILTER_PLUGIN_TABLE* table) {
   std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(table), reinterpret_cast<uint8_t*>(table) + 72);
   auto add_wide = [&](const wchar_t* s) {
-    if (s) bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s + std::wcslen(s)));
+    if (s)
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(s),
+                   reinterpret_cast<const uint8_t*>(s + std::wcslen(s)));
   };
   add_wide(table->name);
   add_wide(table->information);
@@ -302,22 +306,32 @@ struct ValueCase {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const ValueCase kValues[] = {
-    {0.0, 0},       {12.5, 125},     {0.05, 1},      {-0.05, -1},    {-12.5, -125},   {0.04, 0},
-    {0.06, 1},      {-0.06, -1},     {12.34, 123},   {12.36, 124},   {-200.0, -2000}, {200.0, 2000},
-    {0.1, 1},       {-0.1, -1},      {0.15, 2},      {-0.15, -2},    {33.3, 333},     {-45.3, -453},
-    {200.04, 2000}, {-200.04, -2000}, {1e9, 2000},   {-kInf, -2000}, {kInf, 2000},    {kNaN, 0},
-    {-0.0, 0},      {1e-300, 0},     {179.9, 1799},  {-123.45, -1235}, {60.0, 600},   {12.5, 125},
+    {0.0, 0},       {12.5, 125},      {0.05, 1},     {-0.05, -1},      {-12.5, -125},   {0.04, 0},
+    {0.06, 1},      {-0.06, -1},      {12.34, 123},  {12.36, 124},     {-200.0, -2000}, {200.0, 2000},
+    {0.1, 1},       {-0.1, -1},       {0.15, 2},     {-0.15, -2},      {33.3, 333},     {-45.3, -453},
+    {200.04, 2000}, {-200.04, -2000}, {1e9, 2000},   {-kInf, -2000},   {kInf, 2000},    {kNaN, 0},
+    {-0.0, 0},      {1e-300, 0},      {179.9, 1799}, {-123.45, -1235}, {60.0, 600},     {12.5, 125},
 };
 
 struct FrameCase {
   int width, height, palette;
 };
 const FrameCase kFrames[] = {
-    {1, 1, 0},     {3, 5, 0},     {17, 1, 0},        {1, 17, 0},       {333, 201, 0},
-    {641, 3, 0},   {1920, 1080, 4096}, {16384, 1, 0}, {1, 16384, 0},
+    {1, 1, 0},
+    {3, 5, 0},
+    {17, 1, 0},
+    {1, 17, 0},
+    {333, 201, 0},
+    {641, 3, 0},
+    {1920, 1080, 4096},
+    {16384, 1, 0},
+    {1, 16384, 0},
     // Big enough for the module's threads: odd sides, fewer rows than
     // threads, one column, and one row (which is never split).
-    {2001, 1001, 5000}, {100003, 3, 7000}, {1, 300000, 5000}, {300000, 1, 5000},
+    {2001, 1001, 5000},
+    {100003, 3, 7000},
+    {1, 300000, 5000},
+    {300000, 1, 5000},
 };
 
 // This process's threads, counted by the system.
@@ -457,22 +471,23 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   checks.Section("memory, threads and a second start");
   const int pool = ThreadCount() - threads_before_first_frame;
   checks.Check(pool >= (LogicalProcessors() > 1 ? 1 : 0) && pool <= LogicalProcessors() - 1,
-               "big frames started threads of the module's own, fewer than the " +
-                   std::to_string(LogicalProcessors()) + " logical processors (" + std::to_string(pool) + ")");
+               "big frames started threads of the module's own, fewer than the " + std::to_string(LogicalProcessors()) +
+                   " logical processors (" + std::to_string(pool) + ")");
   const std::size_t with_frames = CommittedPrivateBytes();
   m.uninitialize();
   const std::size_t after = CommittedPrivateBytes();
   const long long released = static_cast<long long>(with_frames) - static_cast<long long>(after);
   const long long left = static_cast<long long>(after) - static_cast<long long>(before_first_frame);
-  std::printf("   committed: %lld MiB before the first frame, +%lld MiB after the frames, %lld MiB given back by "
-              "UninitializePlugin\n",
-              Mib(static_cast<long long>(before_first_frame)),
-              Mib(static_cast<long long>(with_frames) - static_cast<long long>(before_first_frame)), Mib(released));
+  std::printf(
+      "   committed: %lld MiB before the first frame, +%lld MiB after the frames, %lld MiB given back by "
+      "UninitializePlugin\n",
+      Mib(static_cast<long long>(before_first_frame)),
+      Mib(static_cast<long long>(with_frames) - static_cast<long long>(before_first_frame)), Mib(released));
   checks.Check(left < (8ll << 20), "and leaves committed memory within 8 MiB of where it was before the first frame (" +
                                        std::to_string(left) + " bytes more)");
-  checks.Check(ThreadCount() <= threads_before_first_frame,
-               "and joins the module's threads (" + std::to_string(ThreadCount() - threads_before_first_frame) +
-                   " left)");
+  checks.Check(
+      ThreadCount() <= threads_before_first_frame,
+      "and joins the module's threads (" + std::to_string(ThreadCount() - threads_before_first_frame) + " left)");
 
   checks.Check(m.initialize(2010500), "a second InitializePlugin is true");
   checks.Check(m.get_table() == table, "GetFilterPluginTable gives the same table");
@@ -482,13 +497,16 @@ void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t befo
   const std::size_t restarted = CommittedPrivateBytes();
   call.Run(table, o, -0.05);
   const long long made = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
-  checks.Check(made < 257 * 129 * 4 + (1ll << 20), "the first frame after it takes no more than its frame's block and "
-                                                     "1 MiB (" + std::to_string(made) + " bytes)");
+  checks.Check(made < 257 * 129 * 4 + (1ll << 20),
+               "the first frame after it takes no more than its frame's block and "
+               "1 MiB (" +
+                   std::to_string(made) + " bytes)");
   checks.Check(Describe(o.image, DefinedFrame(input, -1)).empty(), "and equals the definition");
   CheckOneCall(call, table, input, 257, 129, {-0.05, -1}, "the same frame again (warm)");
   m.uninitialize();
   const long long kept = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(restarted);
-  checks.Check(kept < (1ll << 20), "and UninitializePlugin gives it back again (" + std::to_string(kept) + " bytes kept)");
+  checks.Check(kept < (1ll << 20),
+               "and UninitializePlugin gives it back again (" + std::to_string(kept) + " bytes kept)");
 
   // A process held to one processor: the module starts no thread and the
   // frame is the same.
@@ -552,7 +570,8 @@ void CheckExhaustedHeap(const char* path) {
   for (long k = 0; k <= first_frame_calls + 1; ++k) {
     const RefusedHeapModule copy(path, "quenlor-heap-test.auf2");
     Module m;
-    if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads")) return;
+    if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads"))
+      return;
     m.initialize(2010500);
     FILTER_PLUGIN_TABLE* table = m.get_table();
     HostCall call;
@@ -625,7 +644,8 @@ int Show(const Module& m) {
               m.initialize(2010500) ? "true" : "false");
   FILTER_PLUGIN_TABLE* table = m.get_table();
   std::printf("table: \"%s\", information \"%s\", flag %d (VIDEO | FILTER), label %s\n", Utf8(table->name).c_str(),
-              Utf8(table->information).c_str(), table->flag, table->label ? Utf8(table->label).c_str() : "null (default)");
+              Utf8(table->information).c_str(), table->flag,
+              table->label ? Utf8(table->label).c_str() : "null (default)");
   for (void** item = table->items; *item; ++item) {
     const auto* track = static_cast<const FILTER_ITEM_TRACK*>(*item);
     std::printf("  item \"%s\" (%s): %.1f .. %.1f, step %.1f, default %.1f\n", Utf8(track->name).c_str(),
@@ -698,7 +718,8 @@ bool CopyOnly(FILTER_PROC_VIDEO* video) {
 }
 
 bool CopyThroughFreshBlock(FILTER_PROC_VIDEO* video) {
-  std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<std::size_t>(video->object->width) * video->object->height * 4]);
+  std::unique_ptr<uint8_t[]> block(
+      new uint8_t[static_cast<std::size_t>(video->object->width) * video->object->height * 4]);
   auto* pixels = reinterpret_cast<PIXEL_RGBA*>(block.get());
   video->get_image_data(pixels);
   video->set_image_data(pixels, video->object->width, video->object->height);

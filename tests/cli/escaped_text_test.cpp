@@ -42,14 +42,29 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"LatinAndNoBreakSpace", "\xC3\xA9\xC2\xA0", "\xC3\xA9\xC2\xA0"},
         EscapeCase{"TitleSequence", "--\x1B]0;PWNED\x07", "--\\x1B]0;PWNED\\x07"},
         EscapeCase{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
-        EscapeCase{"Delete", "a\x7F" "b", "a\\x7Fb"},
-        EscapeCase{"LoneCsiByte", "\x9B" "2J", "\\x9B2J"},
-        EscapeCase{"C1ControlsInUtf8", "\xC2\x80\xC2\x9B" "2J\xC2\x9F", "\\xC2\\x80\\xC2\\x9B2J\\xC2\\x9F"},
+        EscapeCase{"Delete",
+                   "a\x7F"
+                   "b",
+                   "a\\x7Fb"},
+        EscapeCase{"LoneCsiByte",
+                   "\x9B"
+                   "2J",
+                   "\\x9B2J"},
+        EscapeCase{"C1ControlsInUtf8",
+                   "\xC2\x80\xC2\x9B"
+                   "2J\xC2\x9F",
+                   "\\xC2\\x80\\xC2\\x9B2J\\xC2\\x9F"},
         EscapeCase{"Overlong", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF", "\\xC0\\xAF\\xE0\\x80\\xAF\\xF0\\x80\\x80\\xAF"},
         EscapeCase{"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
         EscapeCase{"BeyondUnicode", "\xF4\x90\x80\x80\xF5\x80", "\\xF4\\x90\\x80\\x80\\xF5\\x80"},
-        EscapeCase{"CutSequences", "\xE6\x97" "a\xE6", "\\xE6\\x97a\\xE6"},
-        EscapeCase{"LoneContinuation", "a\x80" "b", "a\\x80b"}),
+        EscapeCase{"CutSequences",
+                   "\xE6\x97"
+                   "a\xE6",
+                   "\\xE6\\x97a\\xE6"},
+        EscapeCase{"LoneContinuation",
+                   "a\x80"
+                   "b",
+                   "a\\x80b"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 // The command's own lines: what it shows of the command line, the environment
@@ -78,8 +93,12 @@ bool HasRawControl(const std::string& line) {
 TEST_F(CliTest, UnknownOptionsAreShownEscaped) {
   const std::pair<std::string, std::string> cases[] = {
       {"--\x1B]0;PWNED\x07", "--\\x1B]0;PWNED\\x07"},
-      {"-\x9B" "2J", "-\\x9B2J"},
-      {"--\xC2\x9B" "2J", "--\\xC2\\x9B2J"},
+      {"-\x9B"
+       "2J",
+       "-\\x9B2J"},
+      {"--\xC2\x9B"
+       "2J",
+       "--\\xC2\\x9B2J"},
       {"--\xE6\x97\xA5", "--\xE6\x97\xA5"},
   };
   for (const auto& [arg, shown] : cases) {
@@ -91,7 +110,9 @@ TEST_F(CliTest, UnknownOptionsAreShownEscaped) {
 
 TEST_F(CliTest, FileNamesAreShownEscapedAndUtf8AsItIs) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\x9B" "1;1H.y4m", "\\x9B1;1H.y4m"},
+      {"\x9B"
+       "1;1H.y4m",
+       "\\x9B1;1H.y4m"},
       {"a\x1B[2J\x7F.y4m", "a\\x1B[2J\\x7F.y4m"},
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.y4m", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.y4m"},
   };

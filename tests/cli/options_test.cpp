@@ -23,16 +23,18 @@ TEST_P(ParseSettingTest, GivesTheTag) {
 
 // --hue and --fine add up as the track bars do (10 x hue + fine, each sign its
 // own), in either order; the last of a repeated option counts.
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseSettingTest,
-    testing::Values(SettingCase{{}, 0}, SettingCase{{"--hue", "12", "--fine", "5"}, 125},
-                    SettingCase{{"--fine", "5", "--hue", "12"}, 125}, SettingCase{{"--hue", "-12", "--fine", "5"}, -115},
-                    SettingCase{{"--hue=-180", "--fine=-200"}, -2000}, SettingCase{{"--hue=180", "--fine=200"}, 2000},
-                    SettingCase{{"--fine", "+200"}, 200}, SettingCase{{"--hue", "7"}, 70},
-                    SettingCase{{"--hue", "7", "--hue", "9"}, 90}, SettingCase{{"--angle", "12.5"}, 125},
-                    SettingCase{{"--angle", "-0.5"}, -5}, SettingCase{{"--angle=-200"}, -2000},
-                    SettingCase{{"--angle", "200.0"}, 2000}, SettingCase{{"--angle", "12.50"}, 125},
-                    SettingCase{{"--angle", ".3"}, 3}, SettingCase{{"--angle", "-17.7"}, -177}));
+INSTANTIATE_TEST_SUITE_P(Table, ParseSettingTest,
+                         testing::Values(SettingCase{{}, 0}, SettingCase{{"--hue", "12", "--fine", "5"}, 125},
+                                         SettingCase{{"--fine", "5", "--hue", "12"}, 125},
+                                         SettingCase{{"--hue", "-12", "--fine", "5"}, -115},
+                                         SettingCase{{"--hue=-180", "--fine=-200"}, -2000},
+                                         SettingCase{{"--hue=180", "--fine=200"}, 2000},
+                                         SettingCase{{"--fine", "+200"}, 200}, SettingCase{{"--hue", "7"}, 70},
+                                         SettingCase{{"--hue", "7", "--hue", "9"}, 90},
+                                         SettingCase{{"--angle", "12.5"}, 125}, SettingCase{{"--angle", "-0.5"}, -5},
+                                         SettingCase{{"--angle=-200"}, -2000}, SettingCase{{"--angle", "200.0"}, 2000},
+                                         SettingCase{{"--angle", "12.50"}, 125}, SettingCase{{"--angle", ".3"}, 3},
+                                         SettingCase{{"--angle", "-17.7"}, -177}));
 
 class UsageErrorTest : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -42,27 +44,27 @@ TEST_P(UsageErrorTest, IsRefused) {
   EXPECT_FALSE(parsed.error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UsageErrorTest,
-    testing::Values(std::vector<std::string>{"in"}, std::vector<std::string>{"in", "out", "more"},
-                    std::vector<std::string>{"--hue", "181", "in", "out"},
-                    std::vector<std::string>{"--hue", "-181", "in", "out"},
-                    std::vector<std::string>{"--fine", "201", "in", "out"},
-                    std::vector<std::string>{"--hue", "1.5", "in", "out"},
-                    std::vector<std::string>{"--hue", "", "in", "out"},
-                    std::vector<std::string>{"--angle", "12.55", "in", "out"},
-                    std::vector<std::string>{"--angle", "200.1", "in", "out"},
-                    std::vector<std::string>{"--angle", "abc", "in", "out"},
-                    std::vector<std::string>{"--angle", "5", "--hue", "3", "in", "out"},
-                    std::vector<std::string>{"--fine", "3", "--angle", "5", "in", "out"},
-                    std::vector<std::string>{"--raw-yc", "0x10", "in", "out"},
-                    std::vector<std::string>{"--raw-yc", "10", "in", "out"},
-                    std::vector<std::string>{"--raw-yc", "4x-2", "in", "out"},
-                    std::vector<std::string>{"--threads", "0", "in", "out"},
-                    std::vector<std::string>{"--threads", "257", "in", "out"},
-                    std::vector<std::string>{"--threads", "two", "in", "out"},
-                    std::vector<std::string>{"--bogus", "in", "out"}, std::vector<std::string>{"-x", "in", "out"},
-                    std::vector<std::string>{"in", "out", "--hue"}));
+INSTANTIATE_TEST_SUITE_P(Table, UsageErrorTest,
+                         testing::Values(std::vector<std::string>{"in"}, std::vector<std::string>{"in", "out", "more"},
+                                         std::vector<std::string>{"--hue", "181", "in", "out"},
+                                         std::vector<std::string>{"--hue", "-181", "in", "out"},
+                                         std::vector<std::string>{"--fine", "201", "in", "out"},
+                                         std::vector<std::string>{"--hue", "1.5", "in", "out"},
+                                         std::vector<std::string>{"--hue", "", "in", "out"},
+                                         std::vector<std::string>{"--angle", "12.55", "in", "out"},
+                                         std::vector<std::string>{"--angle", "200.1", "in", "out"},
+                                         std::vector<std::string>{"--angle", "abc", "in", "out"},
+                                         std::vector<std::string>{"--angle", "5", "--hue", "3", "in", "out"},
+                                         std::vector<std::string>{"--fine", "3", "--angle", "5", "in", "out"},
+                                         std::vector<std::string>{"--raw-yc", "0x10", "in", "out"},
+                                         std::vector<std::string>{"--raw-yc", "10", "in", "out"},
+                                         std::vector<std::string>{"--raw-yc", "4x-2", "in", "out"},
+                                         std::vector<std::string>{"--threads", "0", "in", "out"},
+                                         std::vector<std::string>{"--threads", "257", "in", "out"},
+                                         std::vector<std::string>{"--threads", "two", "in", "out"},
+                                         std::vector<std::string>{"--bogus", "in", "out"},
+                                         std::vector<std::string>{"-x", "in", "out"},
+                                         std::vector<std::string>{"in", "out", "--hue"}));
 
 TEST(ParseCommandLineTest, DashIsStandardStreamAndHelpWins) {
   const ParsedCommandLine pipes = ParseCommandLine({"--raw-yc", "4x2", "--no-memo", "--quiet", "-", "-"});

@@ -62,7 +62,7 @@ TEST_F(CliTest, SymbolicLinkIsFollowedAndTheFileItNamesReplaced) {
   std::filesystem::create_directory(Path("elsewhere"));
   WriteFile("elsewhere/real", "old");
   ASSERT_EQ(chmod(Path("elsewhere/real").c_str(), 0600), 0);
-  std::filesystem::create_symlink("elsewhere/real", Path("link"));     // relative, as ln -s makes them
+  std::filesystem::create_symlink("elsewhere/real", Path("link"));      // relative, as ln -s makes them
   std::filesystem::create_symlink(Path("link"), Path("link-to-link"));  // absolute, and a chain
   for (const char* name : {"link", "link-to-link"}) {
     WriteFile("elsewhere/real", "old");

@@ -28,9 +28,9 @@ std::string MakeY4m(const Layout& layout, int w, int h, int frames, uint32_t see
   const int bytes = layout.bits > 8 ? 2 : 1;
   const int max = (1 << layout.bits) - 1;
   const size_t luma = static_cast<size_t>(w) * h;
-  const size_t chroma =
-      layout.shift_x < 0 ? 0 : static_cast<size_t>((w + (1 << layout.shift_x) - 1) >> layout.shift_x) *
-                                   ((h + (1 << layout.shift_y) - 1) >> layout.shift_y);
+  const size_t chroma = layout.shift_x < 0 ? 0
+                                           : static_cast<size_t>((w + (1 << layout.shift_x) - 1) >> layout.shift_x) *
+                                                 ((h + (1 << layout.shift_y) - 1) >> layout.shift_y);
   std::mt19937 random(seed);
   for (int f = 0; f < frames; ++f) {
     out += f % 2 ? "FRAME Ixyz\n" : "FRAME\n";
@@ -66,8 +66,8 @@ std::string ExpectedY4m(const std::string& in, const Layout& layout, int w, int 
     const size_t cb_plane = pos + luma * bytes;
     const size_t cr_plane = cb_plane + chroma * bytes;
     for (size_t k = 0; k < chroma; ++k) {
-      const ChromaPair r = RotateChroma(mapping.ToYc(sample(cb_plane + k * bytes)),
-                                        mapping.ToYc(sample(cr_plane + k * bytes)), angle);
+      const ChromaPair r =
+          RotateChroma(mapping.ToYc(sample(cb_plane + k * bytes)), mapping.ToYc(sample(cr_plane + k * bytes)), angle);
       set(cb_plane + k * bytes, mapping.FromYc(r.cb));
       set(cr_plane + k * bytes, mapping.FromYc(r.cr));
     }
@@ -97,11 +97,11 @@ TEST_P(Y4mLayoutTest, CorrectsChromaAndKeepsHeadersAndLuma) {
 INSTANTIATE_TEST_SUITE_P(
     ColourSpaces, Y4mLayoutTest,
     testing::Values(Layout{"", 8, 1, 1}, Layout{"420jpeg", 8, 1, 1}, Layout{"420paldv", 8, 1, 1},
-                    Layout{"420mpeg2", 8, 1, 1}, Layout{"420", 8, 1, 1}, Layout{"422", 8, 1, 0},
-                    Layout{"444", 8, 0, 0}, Layout{"411", 8, 2, 0}, Layout{"mono", 8, -1, -1},
-                    Layout{"420p10", 10, 1, 1}, Layout{"422p10", 10, 1, 0}, Layout{"444p10", 10, 0, 0},
-                    Layout{"420p12", 12, 1, 1}, Layout{"422p12", 12, 1, 0}, Layout{"444p12", 12, 0, 0},
-                    Layout{"444p16", 16, 0, 0}, Layout{"420p9", 9, 1, 1}, Layout{"mono16", 16, -1, -1}),
+                    Layout{"420mpeg2", 8, 1, 1}, Layout{"420", 8, 1, 1}, Layout{"422", 8, 1, 0}, Layout{"444", 8, 0, 0},
+                    Layout{"411", 8, 2, 0}, Layout{"mono", 8, -1, -1}, Layout{"420p10", 10, 1, 1},
+                    Layout{"422p10", 10, 1, 0}, Layout{"444p10", 10, 0, 0}, Layout{"420p12", 12, 1, 1},
+                    Layout{"422p12", 12, 1, 0}, Layout{"444p12", 12, 0, 0}, Layout{"444p16", 16, 0, 0},
+                    Layout{"420p9", 9, 1, 1}, Layout{"mono16", 16, -1, -1}),
     [](const testing::TestParamInfo<Layout>& info) {
       return *info.param.colour_space ? std::string(info.param.colour_space) : std::string("default");
     });
@@ -305,7 +305,7 @@ struct BadInputCase {
   const char* name;
   std::string input;
   std::vector<std::string> options;
-  const char* message;       // the whole line after "quenlor: input '...' "
+  const char* message;      // the whole line after "quenlor: input '...' "
   bool names_input = true;  // false: the problem is the command line's
 };
 
@@ -346,20 +346,58 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"MissingWidth", "YUV4MPEG2 H2 C444\n", {}, "stream header has no width (W)"},
         BadInputCase{"MissingHeight", "YUV4MPEG2 W2 C444\n", {}, "stream header has no height (H)"},
         BadInputCase{"ZeroHeight", "YUV4MPEG2 W2 H0\n", {}, "stream header gives a zero width or height"},
-        BadInputCase{"HugeFrame", "YUV4MPEG2 W2147483647 H2147483647 C444p16\n", {}, "frame size of 2147483647x2147483647 overflows"},
-        BadInputCase{"LargeFrame", "YUV4MPEG2 W20000 H20000 C444\n", {}, "frame size of 20000x20000 exceeds what memory allows"},
-        BadInputCase{"EscapeSequenceInHeader", "YUV4MPEG2 W\x1B[2J2 H2\n", {}, "stream header is malformed: bad width '\\x1B[2J2'"},
-        BadInputCase{"NulInHeader", std::string("YUV4MPEG2 W2\0!x H2\n", 20), {}, "stream header is malformed: bad width '2\\0!x'"},
+        BadInputCase{"HugeFrame",
+                     "YUV4MPEG2 W2147483647 H2147483647 C444p16\n",
+                     {},
+                     "frame size of 2147483647x2147483647 overflows"},
+        BadInputCase{
+            "LargeFrame", "YUV4MPEG2 W20000 H20000 C444\n", {}, "frame size of 20000x20000 exceeds what memory allows"},
+        BadInputCase{"EscapeSequenceInHeader",
+                     "YUV4MPEG2 W\x1B[2J2 H2\n",
+                     {},
+                     "stream header is malformed: bad width '\\x1B[2J2'"},
+        BadInputCase{"NulInHeader",
+                     std::string("YUV4MPEG2 W2\0!x H2\n", 20),
+                     {},
+                     "stream header is malformed: bad width '2\\0!x'"},
         BadInputCase{"CrlfHeader", "YUV4MPEG2 W2 H2\r\n", {}, "stream header is malformed: bad height '2\\r'"},
-        BadInputCase{"NonAsciiColourSpace", "YUV4MPEG2 W2 H2 C4\xC3\xA9\n", {}, "stream header has an unsupported colour space 'C4\\xC3\\xA9'"},
-        BadInputCase{"UnsupportedColourSpace", "YUV4MPEG2 W2 H2 C420xyz\n", {}, "stream header has an unsupported colour space 'C420xyz'"},
-        BadInputCase{"UnsupportedDepth", "YUV4MPEG2 W2 H2 C444p7\n", {}, "stream header has an unsupported bit depth in colour space 'C444p7'"},
-        BadInputCase{"TruncatedLastFrame", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80\x80", {}, "frame 2 is truncated: 2 of 6 bytes"},
-        BadInputCase{"HeaderWithoutPixels", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n", {}, "frame 2 has a header but no pixels"},
-        BadInputCase{"NotAFrameHeader", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAMES\n" + std::string(6, '\x80'), {}, "frame 2: expected a FRAME header"},
-        BadInputCase{"UnterminatedFrameHeader", "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRA", {}, "header of frame 2 is not terminated"},
-        BadInputCase{"RawSizeNotDividing", std::string(13, '\0'), {"--raw-yc", "1x2"}, "frame 2 is truncated: 1 of 12 bytes (the input is not a whole number of 1x2 frames)"},
-        BadInputCase{"RawFrameTooLarge", std::string(12, '\0'), {"--raw-yc", "2000000000x2000000000"}, "frame size of 2000000000x2000000000 overflows", false}),
+        BadInputCase{"NonAsciiColourSpace",
+                     "YUV4MPEG2 W2 H2 C4\xC3\xA9\n",
+                     {},
+                     "stream header has an unsupported colour space 'C4\\xC3\\xA9'"},
+        BadInputCase{"UnsupportedColourSpace",
+                     "YUV4MPEG2 W2 H2 C420xyz\n",
+                     {},
+                     "stream header has an unsupported colour space 'C420xyz'"},
+        BadInputCase{"UnsupportedDepth",
+                     "YUV4MPEG2 W2 H2 C444p7\n",
+                     {},
+                     "stream header has an unsupported bit depth in colour space 'C444p7'"},
+        BadInputCase{"TruncatedLastFrame",
+                     "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n\x80\x80",
+                     {},
+                     "frame 2 is truncated: 2 of 6 bytes"},
+        BadInputCase{"HeaderWithoutPixels",
+                     "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAME\n",
+                     {},
+                     "frame 2 has a header but no pixels"},
+        BadInputCase{"NotAFrameHeader",
+                     "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRAMES\n" + std::string(6, '\x80'),
+                     {},
+                     "frame 2: expected a FRAME header"},
+        BadInputCase{"UnterminatedFrameHeader",
+                     "YUV4MPEG2 W2 H2\n" + kFrame2x2 + "FRA",
+                     {},
+                     "header of frame 2 is not terminated"},
+        BadInputCase{"RawSizeNotDividing",
+                     std::string(13, '\0'),
+                     {"--raw-yc", "1x2"},
+                     "frame 2 is truncated: 1 of 12 bytes (the input is not a whole number of 1x2 frames)"},
+        BadInputCase{"RawFrameTooLarge",
+                     std::string(12, '\0'),
+                     {"--raw-yc", "2000000000x2000000000"},
+                     "frame size of 2000000000x2000000000 overflows",
+                     false}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FailedRunKeepsTheFileAlreadyThere) {
@@ -398,9 +436,9 @@ TEST_F(CliTest, DeviceOutputIsWrittenInPlaceNotReplaced) {
 #endif
 
 TEST_F(CliTest, UsageErrorsGiveStatusTwoAndOneLine) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"only-one"},
-                                                std::vector<std::string>{"--hue", "500", "a", "b"},
-                                                std::vector<std::string>{"--angle", "1", "--fine", "2", "a", "b"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"only-one"}, std::vector<std::string>{"--hue", "500", "a", "b"},
+        std::vector<std::string>{"--angle", "1", "--fine", "2", "a", "b"}}) {
     const Result run = Run(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -18,9 +18,7 @@ namespace {
 
 namespace cr = correctly_rounded;
 
-float AngleOfTag(int16_t tag) {
-  return CorrectionSettingOfTag(tag).angle;
-}
+float AngleOfTag(int16_t tag) { return CorrectionSettingOfTag(tag).angle; }
 
 // Checks the three functions at the chain's arguments for one pair; returns
 // how many differ from MPFR and prints the first few.
@@ -32,8 +30,11 @@ int CheckChain(MpfrOracle& oracle, const RotationArguments& x, int16_t tag) {
   for (int f = 0; f < 3; ++f) {
     if (got[f] == want[f]) continue;
     ++wrong;
-    ADD_FAILURE() << (f == 0 ? "atan2" : f == 1 ? "sin" : "cos") << " for (" << x.b << ", " << x.c << ") at tag "
-                  << tag << ": " << std::hexfloat << got[f] << ", MPFR " << want[f];
+    ADD_FAILURE() << (f == 0   ? "atan2"
+                      : f == 1 ? "sin"
+                               : "cos")
+                  << " for (" << x.b << ", " << x.c << ") at tag " << tag << ": " << std::hexfloat << got[f]
+                  << ", MPFR " << want[f];
   }
   return wrong;
 }
@@ -129,9 +130,9 @@ TEST(CorrectlyRoundedTrigTest, AgreesWithMpfrNextToMultiplesOfHalfPi) {
 // (within 2^-28 of an ulp, as the fast stage's value shows): all of atan2's
 // from the verification program's run over every int16 pair; sin and cos
 // from a search over 640 million random pairs at random int16 tags (the grid
-// at the verification's eight tags has none this near). None comes near enough for the slow stage (within 2^-36), which the
-// rounding test sends nothing of the grid or of the int16 pairs; so both
-// stages are checked here on the hardest arguments there are.
+// at the verification's eight tags has none this near). None comes near enough for the slow stage (within 2^-36), which
+// the rounding test sends nothing of the grid or of the int16 pairs; so both stages are checked here on the hardest
+// arguments there are.
 struct HardCase {
   const char* function;  // "atan2", "sin" or "cos"
   double y, x;           // atan2(y, x), or sin(x) / cos(x)

@@ -19,8 +19,8 @@ struct RotationArguments {
 };
 
 inline RotationArguments ArgumentsOf(int16_t cb, int16_t cr, float angle) {
-  const RotationSteps steps = RotationStepsWith(cb, cr, angle, correctly_rounded::Atan2, correctly_rounded::Sin,
-                                                correctly_rounded::Cos);
+  const RotationSteps steps =
+      RotationStepsWith(cb, cr, angle, correctly_rounded::Atan2, correctly_rounded::Sin, correctly_rounded::Cos);
   return RotationArguments{static_cast<double>(cb), static_cast<double>(cr), steps.a, steps.u, steps.v,
                            steps.has_length};
 }

@@ -150,8 +150,15 @@ TEST_F(PluginTest, BadCallsAreIgnored) {
 TEST_F(PluginTest, TheAngleParameterAsReportedBack) {
   f0r_instance_t instance = p.construct(1, 1);
   ASSERT_NE(instance, nullptr);
-  const struct { double set, got; } cases[] = {
-      {0.53125, 0.53125}, {0.0, 0.0}, {1.0, 1.0}, {-3.0, 0.0}, {3.0, 1.0}, {0.53126, 0.53125},
+  const struct {
+    double set, got;
+  } cases[] = {
+      {0.53125, 0.53125},
+      {0.0, 0.0},
+      {1.0, 1.0},
+      {-3.0, 0.0},
+      {3.0, 1.0},
+      {0.53126, 0.53125},
       {std::numeric_limits<double>::quiet_NaN(), 0.5},
   };
   for (const auto& c : cases) {
@@ -202,7 +209,8 @@ TEST_F(PluginTest, TwoInstancesOnTwoThreads) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 2; ++t) {
-    for (int frame = 0; frame < kFrames; ++frame) EXPECT_EQ(out[t][frame], want[t]) << "instance " << t << " frame " << frame;
+    for (int frame = 0; frame < kFrames; ++frame)
+      EXPECT_EQ(out[t][frame], want[t]) << "instance " << t << " frame " << frame;
     p.destruct(instances[t]);
   }
 }

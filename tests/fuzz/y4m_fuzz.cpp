@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CorrectionRun run;
     run.setting = CorrectionSettingFromTracks(12, 5);
     run.cpu_level = FastestCpuLevel();
-    run.threads = 2;  // frames large enough are shared out, as in the command
+    run.threads = 2;                             // frames large enough are shared out, as in the command
     run.max_frame_bytes = std::size_t{1} << 24;  // keep inputs that ask for huge frames cheap
     try {
       CorrectY4mStream(NamedStream{in, "input"}, NamedStream{out, "output"}, run);

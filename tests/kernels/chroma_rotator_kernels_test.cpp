@@ -104,8 +104,8 @@ TEST_P(KernelTest, RotatorOnFramesOfEveryShortWidth) {
         for (const char* pass : {"first", "second"}) {
           std::vector<PIXEL_YC> got = before;
           rotator.RotateFrameChroma(YcFrameView{got.data(), w, h, stride});
-          EXPECT_EQ(FirstDifference(got, want), -1) << MemoName(memo) << ", tag " << tag << ", width " << w << ", "
-                                                     << pass << " frame";
+          EXPECT_EQ(FirstDifference(got, want), -1)
+              << MemoName(memo) << ", tag " << tag << ", width " << w << ", " << pass << " frame";
         }
       }
     }

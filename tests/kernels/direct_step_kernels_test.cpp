@@ -26,8 +26,8 @@ int64_t Mismatches(CpuLevel level, const std::vector<PIXEL_YC>& in, float angle,
     const bool differs = out[k].cb != want[k].cb || out[k].cr != want[k].cr || out[k].y != in[k].y;
     if (differs && wrong == 0) {
       ADD_FAILURE() << CpuLevelName(level) << ": first difference at pair (" << in[k].cb << ", " << in[k].cr
-                    << "), angle " << angle << ": want (" << want[k].cb << ", " << want[k].cr << "), got ("
-                    << out[k].cb << ", " << out[k].cr << ")";
+                    << "), angle " << angle << ": want (" << want[k].cb << ", " << want[k].cr << "), got (" << out[k].cb
+                    << ", " << out[k].cr << ")";
     }
     wrong += differs;
   }
@@ -75,11 +75,26 @@ TEST_P(KernelTest, DirectStepOnRandomPairsAndAngles) {
 }
 
 TEST_P(KernelTest, DirectStepOnEdgePairsAndShortRuns) {
-  const std::vector<PIXEL_YC> edges = {
-      {1, 0, 0},          {2, 0, 100},        {3, 100, 0},         {4, 0, -100},       {5, -100, 0},
-      {6, 1, 1},          {7, -1, -1},        {8, 3, 4},           {9, 6, 8},          {10, -2048, 0},
-      {11, 30000, 30000}, {12, -30000, -30000}, {13, -32768, -32768}, {14, 32767, 32767}, {15, -32768, 0},
-      {16, 0, -32768},    {17, 0, 32767},     {18, 2047, 2047},    {19, 0, 1},         {20, 1, 0}};
+  const std::vector<PIXEL_YC> edges = {{1, 0, 0},
+                                       {2, 0, 100},
+                                       {3, 100, 0},
+                                       {4, 0, -100},
+                                       {5, -100, 0},
+                                       {6, 1, 1},
+                                       {7, -1, -1},
+                                       {8, 3, 4},
+                                       {9, 6, 8},
+                                       {10, -2048, 0},
+                                       {11, 30000, 30000},
+                                       {12, -30000, -30000},
+                                       {13, -32768, -32768},
+                                       {14, 32767, 32767},
+                                       {15, -32768, 0},
+                                       {16, 0, -32768},
+                                       {17, 0, 32767},
+                                       {18, 2047, 2047},
+                                       {19, 0, 1},
+                                       {20, 1, 0}};
   for (int16_t tag : {0, 900, -900, 1800, -1800, 1, -1, 2000, -2000, 3600, -32768, 32767}) {
     const float angle = AngleOfTag(tag);
     for (size_t n = 1; n <= edges.size(); ++n) {

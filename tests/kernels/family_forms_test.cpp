@@ -32,8 +32,7 @@ const Family kFamilies[] = {
     {"RGBA to YC rows",
      [](CpuLevel l) { return RgbaRowFormFor(l).to_yc == RgbaRowFormFor(CpuLevel::kReference).to_yc; }, Everywhere},
     {"RGBA from YC rows",
-     [](CpuLevel l) { return RgbaRowFormFor(l).to_rgba == RgbaRowFormFor(CpuLevel::kReference).to_rgba; },
-     Everywhere},
+     [](CpuLevel l) { return RgbaRowFormFor(l).to_rgba == RgbaRowFormFor(CpuLevel::kReference).to_rgba; }, Everywhere},
     {"RGBA one pass", [](CpuLevel l) { return RgbaRowFormFor(l).correct == nullptr; }, OnX86},
 };
 
@@ -49,7 +48,8 @@ TEST_P(KernelTest, EveryFamilyRunsTheFormOfThisLevel) {
   // The RGBA rows are named after their level, and listed in the levels' order.
   const char* rows = level() == CpuLevel::kReference ? "portable" : CpuLevelName(level());
   EXPECT_STREQ(RgbaRowFormFor(level()).name, rows);
-  const auto index = static_cast<size_t>(std::find(CpuLevels().begin(), CpuLevels().end(), level()) - CpuLevels().begin());
+  const auto index =
+      static_cast<size_t>(std::find(CpuLevels().begin(), CpuLevels().end(), level()) - CpuLevels().begin());
   ASSERT_LT(index, RgbaRowForms().size());
   EXPECT_STREQ(RgbaRowForms()[index].name, rows);
 }

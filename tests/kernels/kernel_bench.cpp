@@ -150,32 +150,37 @@ int RunKernelBench() {
   };
 #if defined(QUENLOR_KERNELS_YC)
   entries.insert(entries.begin() + 1, Entry{"table hits (all hits)",
-       [&](CpuLevel level) -> std::function<void()> {
-         const RotateRunOfHitsFn form = TableHitsFor(level);
-         return [&, form] {
-           // A row at a time, as the frame walk calls it; the pixels left
-           // over at a row's end are not its work.
-           for (int32_t row = 0; row < kHeight; ++row) form(pixels.data() + row * kWidth, kWidth, memo->slots, kTag);
-         };
-       },
-       fresh_pixels});
+                                            [&](CpuLevel level) -> std::function<void()> {
+                                              const RotateRunOfHitsFn form = TableHitsFor(level);
+                                              return [&, form] {
+                                                // A row at a time, as the frame walk calls it; the pixels left
+                                                // over at a row's end are not its work.
+                                                for (int32_t row = 0; row < kHeight; ++row)
+                                                  form(pixels.data() + row * kWidth, kWidth, memo->slots, kTag);
+                                              };
+                                            },
+                                            fresh_pixels});
   entries.push_back(Entry{"ChromaRotator, no memo",
-       [&](CpuLevel level) -> std::function<void()> {
-         auto rotator = std::make_shared<ChromaRotator>(level);
-         rotator->SetSetting(setting);
-         return [&, rotator] { rotator->RotateFrameChroma(YcFrameView{pixels.data(), kWidth, kHeight, kWidth}); };
-       },
-       fresh_pixels});
+                          [&](CpuLevel level) -> std::function<void()> {
+                            auto rotator = std::make_shared<ChromaRotator>(level);
+                            rotator->SetSetting(setting);
+                            return [&, rotator] {
+                              rotator->RotateFrameChroma(YcFrameView{pixels.data(), kWidth, kHeight, kWidth});
+                            };
+                          },
+                          fresh_pixels});
   entries.push_back(Entry{"ChromaRotator, warm memo",
-       [&](CpuLevel level) -> std::function<void()> {
-         auto rotator = std::make_shared<ChromaRotator>(level);
-         rotator->SetSetting(setting);
-         rotator->EnsureRotationCache();
-         std::vector<PIXEL_YC> warm = yc;
-         rotator->RotateFrameChroma(YcFrameView{warm.data(), kWidth, kHeight, kWidth});
-         return [&, rotator] { rotator->RotateFrameChroma(YcFrameView{pixels.data(), kWidth, kHeight, kWidth}); };
-       },
-       fresh_pixels});
+                          [&](CpuLevel level) -> std::function<void()> {
+                            auto rotator = std::make_shared<ChromaRotator>(level);
+                            rotator->SetSetting(setting);
+                            rotator->EnsureRotationCache();
+                            std::vector<PIXEL_YC> warm = yc;
+                            rotator->RotateFrameChroma(YcFrameView{warm.data(), kWidth, kHeight, kWidth});
+                            return [&, rotator] {
+                              rotator->RotateFrameChroma(YcFrameView{pixels.data(), kWidth, kHeight, kWidth});
+                            };
+                          },
+                          fresh_pixels});
 #endif
   for (const Entry& entry : entries) Print(entry);
 
@@ -195,22 +200,21 @@ int RunKernelBench() {
     }
     char name[40];
     std::snprintf(name, sizeof name, "PlanarCorrection, %d bits", bits);
-    const Entry entry{
-        name,
-        [&](CpuLevel level) -> std::function<void()> {
-          auto correction = std::make_shared<PlanarCorrection>(bits, setting, level, true);
-          auto threads = std::make_shared<CallingThreadOnly>();
-          work_cb = cb;
-          work_cr = cr;
-          correction->CorrectPlanes(work_cb.data(), work_cr.data(), kPixels, *threads);
-          return [&, correction, threads] {
-            correction->CorrectPlanes(work_cb.data(), work_cr.data(), kPixels, *threads);
-          };
-        },
-        [&] {
-          work_cb = cb;
-          work_cr = cr;
-        }};
+    const Entry entry{name,
+                      [&](CpuLevel level) -> std::function<void()> {
+                        auto correction = std::make_shared<PlanarCorrection>(bits, setting, level, true);
+                        auto threads = std::make_shared<CallingThreadOnly>();
+                        work_cb = cb;
+                        work_cr = cr;
+                        correction->CorrectPlanes(work_cb.data(), work_cr.data(), kPixels, *threads);
+                        return [&, correction, threads] {
+                          correction->CorrectPlanes(work_cb.data(), work_cr.data(), kPixels, *threads);
+                        };
+                      },
+                      [&] {
+                        work_cb = cb;
+                        work_cr = cr;
+                      }};
     Print(entry);
   }
 #endif

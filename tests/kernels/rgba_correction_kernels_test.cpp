@@ -76,8 +76,7 @@ std::vector<uint8_t> RandomNoise(int32_t pixels, uint32_t seed) {
   return rgba;
 }
 
-std::vector<uint8_t> Corrected(const RgbaCorrection& correction, const std::vector<uint8_t>& in, int32_t w,
-                               int32_t h) {
+std::vector<uint8_t> Corrected(const RgbaCorrection& correction, const std::vector<uint8_t>& in, int32_t w, int32_t h) {
   std::vector<uint8_t> out(in.size());
   EXPECT_TRUE(correction.CorrectFrame(in.data(), out.data(), w, h));
   return out;

@@ -29,9 +29,7 @@ std::vector<uint8_t> EveryColour() {
   return rgba;
 }
 
-Rgb RgbAt(const std::vector<uint8_t>& rgba, int32_t c) {
-  return Rgb{rgba[4 * c], rgba[4 * c + 1], rgba[4 * c + 2]};
-}
+Rgb RgbAt(const std::vector<uint8_t>& rgba, int32_t c) { return Rgb{rgba[4 * c], rgba[4 * c + 1], rgba[4 * c + 2]}; }
 
 // The level's rows against the definition on random rows of every short length, so
 // that a vector loop's lanes, its tail and the alpha bytes each show: the
@@ -60,8 +58,8 @@ TEST_P(KernelTest, RgbaRowsOnRandomRows) {
       const Rgb back = RgbOfYc(turned[c]);
       ASSERT_TRUE(out[4 * c] == back.r && out[4 * c + 1] == back.g && out[4 * c + 2] == back.b &&
                   out[4 * c + 3] == rgba[4 * c + 3])
-          << "backward, pixel " << c << " of " << n << " (" << turned[c].y << ", " << turned[c].cb
-          << ", " << turned[c].cr << ")";
+          << "backward, pixel " << c << " of " << n << " (" << turned[c].y << ", " << turned[c].cb << ", "
+          << turned[c].cr << ")";
     }
     EXPECT_EQ(yc[n].y, 7) << "the forward row ends where it was told to";
     EXPECT_EQ(out[4 * n], 0xA5) << "the backward row ends where it was told to";
@@ -81,8 +79,8 @@ TEST_P(KernelTest, RgbaBackwardRowsOnAnyYcValues) {
   }
   // Large terms that cancel: red in range, and its float result within the
   // margin of a half though the double one lies across it.
-  const PIXEL_YC beyond[] = {{-26014, 0, 20600}, {-30040, 0, 21902}, {-28082, 0, 22751}, {32178, 0, -22751},
-                             {-28025, 0, 22802}};
+  const PIXEL_YC beyond[] = {
+      {-26014, 0, 20600}, {-30040, 0, 21902}, {-28082, 0, 22751}, {32178, 0, -22751}, {-28025, 0, 22802}};
   for (int32_t k = 0; k < 5; ++k) yc[k * 13] = beyond[k];
   std::vector<uint8_t> alpha(4 * kN, 0x5A);
   std::vector<uint8_t> out(4 * kN);

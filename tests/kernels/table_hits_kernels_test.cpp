@@ -151,8 +151,11 @@ TEST_P(KernelTest, TableHitsOnLongRowsStopWhereThePlainRunStops) {
         table.Fill(row);
         if (stop < length && kind == 1) table.SlotOf(row[stop].cb, row[stop].cr).tag = kTag + 1;
         if (stop < length && kind == 2) row[stop].cr = 2048;
-        ExpectSameRun(level(), row, table, "length " + std::to_string(length) + ", stop " + std::to_string(stop) +
-                                      (kind == 0 ? " (all hits)" : kind == 1 ? " (tag)" : " (outside)"));
+        ExpectSameRun(level(), row, table,
+                      "length " + std::to_string(length) + ", stop " + std::to_string(stop) +
+                          (kind == 0   ? " (all hits)"
+                           : kind == 1 ? " (tag)"
+                                       : " (outside)"));
       }
     }
   }

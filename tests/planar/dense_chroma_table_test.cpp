@@ -28,8 +28,8 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
   std::vector<uint32_t> want(std::size_t{side} * side);
   for (uint32_t cb = 0; cb < side; ++cb) {
     for (uint32_t cr = 0; cr < side; ++cr) {
-      const ChromaPair r = RotateChroma(mapping.ToYc(static_cast<uint16_t>(cb)), mapping.ToYc(static_cast<uint16_t>(cr)),
-                                        setting.angle);
+      const ChromaPair r =
+          RotateChroma(mapping.ToYc(static_cast<uint16_t>(cb)), mapping.ToYc(static_cast<uint16_t>(cr)), setting.angle);
       want[DenseChromaTable::Index(cb, cr, c.bits)] = PackWidePair(mapping.FromYc(r.cb), mapping.FromYc(r.cr));
     }
   }
@@ -40,11 +40,13 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
     table.Fill(mapping, DirectStep(setting.angle, level), threads);
     std::size_t wrong = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k) {
-      const bool ok = c.bits == 8 ? table.narrow_entries()[k] == PackNarrowPair(WidePairCb(want[k]), WidePairCr(want[k]))
-                                  : table.wide_entries()[k] == want[k];
+      const bool ok = c.bits == 8
+                          ? table.narrow_entries()[k] == PackNarrowPair(WidePairCb(want[k]), WidePairCr(want[k]))
+                          : table.wide_entries()[k] == want[k];
       if (!ok && wrong++ == 0) first = k;
     }
-    EXPECT_EQ(wrong, 0u) << CpuLevelName(level) << ": first at cb " << (first >> c.bits) << ", cr " << (first & (side - 1));
+    EXPECT_EQ(wrong, 0u) << CpuLevelName(level) << ": first at cb " << (first >> c.bits) << ", cr "
+                         << (first & (side - 1));
   }
 }
 

@@ -157,8 +157,9 @@ int RunHostBench(GetFilterTableFn before, GetFilterTableFn after, const char* fo
       }
     }
   }
-  std::printf("| frame | case | before, no thread service | after, no thread service | after, 1 host thread | "
-              "after, 8 host threads | 8 threads / none |\n|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| frame | case | before, no thread service | after, no thread service | after, 1 host thread | "
+      "after, 8 host threads | 8 threads / none |\n|---|---|---|---|---|---|---|\n");
   for (std::size_t f = 0; f < frames.size(); ++f) {
     for (int mode = 0; mode < kModes; ++mode) {
       std::printf("| %s | %s | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.2f |\n", frames[f].name.c_str(), modes[mode],
@@ -199,8 +200,9 @@ int RunSplitSweep(GetFilterTableFn module, const char* folder, int reps) {
       }
     }
   }
-  std::printf("| photograph crop | pixels | warm, none | warm, 8 threads | new setting, none | new setting, 8 threads |\n"
-              "|---|---|---|---|---|---|\n");
+  std::printf(
+      "| photograph crop | pixels | warm, none | warm, 8 threads | new setting, none | new setting, 8 threads |\n"
+      "|---|---|---|---|---|---|\n");
   for (std::size_t k = 0; k < crops.size(); ++k) {
     std::printf("| %s | %d | %.3f ms | %.3f ms | %.3f ms | %.3f ms |\n", crops[k].name.c_str(), crops[k].w * crops[k].h,
                 fastest[4 * k], fastest[4 * k + 1], fastest[4 * k + 2], fastest[4 * k + 3]);

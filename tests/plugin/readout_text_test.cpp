@@ -10,7 +10,7 @@
 namespace {
 
 const std::string kPrefix = "\x95\xE2\x90\xB3\x8A\x70 ";  // "補正角 "
-const std::string kDegree = "\x81\x8B";                    // "°"
+const std::string kDegree = "\x81\x8B";                   // "°"
 
 struct ReadoutCase {
   int16_t tag;

@@ -36,7 +36,7 @@ constexpr std::size_t kTableBytes = 100663296;
 
 // Code page 932 texts the filter must show.
 const std::string kReadoutLabel = "\x95\xE2\x90\xB3\x8A\x70";  // "補正角"
-const std::string kDegree = "\x81\x8B";                         // "°"
+const std::string kDegree = "\x81\x8B";                        // "°"
 const std::string kFaceName = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
 
 HostChecks checks;
@@ -59,9 +59,12 @@ struct HostThreadsCase {
   int threads;
 };
 const HostThreadsCase kHostThreads[] = {
-    {"no thread service", nullptr, 0},  {"1 host thread", ExecMultiThreadFunc, 1},
-    {"2 host threads", ExecMultiThreadFunc, 2}, {"7 host threads", ExecMultiThreadFunc, 7},
-    {"16 host threads", ExecMultiThreadFunc, 16}, {"a service that refuses", RefuseThreads, 0},
+    {"no thread service", nullptr, 0},
+    {"1 host thread", ExecMultiThreadFunc, 1},
+    {"2 host threads", ExecMultiThreadFunc, 2},
+    {"7 host threads", ExecMultiThreadFunc, 7},
+    {"16 host threads", ExecMultiThreadFunc, 16},
+    {"a service that refuses", RefuseThreads, 0},
 };
 void UseHostThreads(const HostThreadsCase& c) {
   g_exfunc.exec_multi_thread_func = c.service;
@@ -131,7 +134,7 @@ struct HostFrame {
       const int col = static_cast<int>(k) % stride;
       const auto marker = static_cast<int16_t>(1000 + k);
       pixels[k] = col < w && static_cast<int>(k) / stride < h ? PIXEL_YC{marker, pairs[col].cb, pairs[col].cr}
-                                                               : PIXEL_YC{marker, -7777, 7777};
+                                                              : PIXEL_YC{marker, -7777, 7777};
     }
     info.ycp_edit = pixels.data();
     info.w = w;
@@ -185,8 +188,8 @@ void CheckRegistration(FILTER_DLL* table) {
   checks.Check(table->track_e && table->track_e[0] == 180 && table->track_e[1] == 200, "upper bounds 180, 200");
   checks.Equal(table->check_n, 0, "check_n");
   checks.Check(!table->check_name && !table->check_default, "no check arrays");
-  checks.Check(table->func_proc && table->func_init && table->func_exit && table->func_update &&
-                   table->func_WndProc && table->func_save_start,
+  checks.Check(table->func_proc && table->func_init && table->func_exit && table->func_update && table->func_WndProc &&
+                   table->func_save_start,
                "six callbacks present");
   checks.Check(!table->func_save_end, "func_save_end null");
   checks.Check(!table->track && !table->check && !table->ex_data_ptr && table->ex_data_size == 0,
@@ -210,8 +213,8 @@ std::vector<unsigned char> ModuleOwnedBytes(const FILTER_DLL* table) {
   copy.dll_path = nullptr;
   std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(&copy),
                                    reinterpret_cast<unsigned char*>(&copy) + sizeof copy);
-  const std::string strings = std::string(table->name) + "|" + table->track_name[0] + "|" + table->track_name[1] +
-                              "|" + table->information;
+  const std::string strings =
+      std::string(table->name) + "|" + table->track_name[0] + "|" + table->track_name[1] + "|" + table->information;
   bytes.insert(bytes.end(), strings.begin(), strings.end());
   for (int k = 0; k < 2; ++k) {
     for (int v : {table->track_default[k], table->track_s[k], table->track_e[k]}) {
@@ -336,8 +339,9 @@ BigFrame MakeBigFrame(const char* shape, int w, int h, int stride, uint64_t seed
   for (std::size_t k = 0; k < frame.pixels.size(); ++k) {
     const uint64_t r = NextRandom(state);
     const bool visible = static_cast<int>(k % stride) < w && static_cast<int>(k / stride) < h;
-    ChromaPair pair = palette ? pairs[r % pairs.size()]
-                              : ChromaPair{static_cast<int16_t>(r % 4096 - 2048), static_cast<int16_t>((r >> 16) % 4096 - 2048)};
+    ChromaPair pair =
+        palette ? pairs[r % pairs.size()]
+                : ChromaPair{static_cast<int16_t>(r % 4096 - 2048), static_cast<int16_t>((r >> 16) % 4096 - 2048)};
     if (!visible) pair = ChromaPair{-7777, 7777};
     frame.pixels[k] = PIXEL_YC{static_cast<int16_t>(r >> 48), pair.cb, pair.cr};
   }
@@ -421,7 +425,8 @@ void CheckHostThreads(FILTER* fp) {
         checks.Equal(fp->func_proc(fp, &info), TRUE, "func_proc returns TRUE");
         const std::string what = std::string(frame.shape) + ", " + threads.name + ", tracks " +
                                  std::to_string(tracks[0]) + ", " + std::to_string(tracks[1]);
-        checks.Check(std::memcmp(pixels.data(), want[k++].data(), pixels.size() * sizeof(PIXEL_YC)) == 0, what + ": the same bytes as without the service");
+        checks.Check(std::memcmp(pixels.data(), want[k++].data(), pixels.size() * sizeof(PIXEL_YC)) == 0,
+                     what + ": the same bytes as without the service");
         checks.Check(g_service_calls == (split ? 1 : 0) && g_thread_calls == (split ? threads.threads : 0),
                      what + (split ? ": one request, func on every thread" : ": corrected without the service"));
       }
@@ -522,7 +527,8 @@ void CheckWithoutMemory(FILTER* fp) {
   CheckFrame(second, direct, "and so does the next");
   before = CommittedPrivateBytes();
   fp->func_proc(fp, &after.info);
-  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes), "once memory is back the next frame makes it");
+  checks.Equal(CommittedChange(before), static_cast<long long>(kTableBytes),
+               "once memory is back the next frame makes it");
   CheckFrame(after, direct, "with the same pixels");
   SwitchActive(fp, FALSE);
 }
@@ -563,8 +569,8 @@ void CheckExhaustedHeap(const char* path) {
   // k = 0 refuses nothing and counts the allocations.
   for (long k = 0; k <= calls + 1; ++k) {
     const RefusedHeapModule copy(path, "quenlor-heap-test.auf");
-    auto get_table = copy.handle() ? reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(
-                                         GetProcAddress(copy.handle(), "GetFilterTable")))
+    auto get_table = copy.handle() ? reinterpret_cast<GetFilterTableFn>(
+                                         reinterpret_cast<void*>(GetProcAddress(copy.handle(), "GetFilterTable")))
                                    : nullptr;
     if (!checks.Check(get_table != nullptr, "a fresh copy of the module loads")) return;
     FILTER* fp = get_table();
@@ -675,7 +681,8 @@ GetFilterTableFn LoadModule(const char* path) {
     std::fprintf(stderr, "test_host: cannot load %s (error %lu)\n", path, GetLastError());
     return nullptr;
   }
-  auto get_table = reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  auto get_table =
+      reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
   if (!get_table) std::fprintf(stderr, "test_host: %s has no GetFilterTable\n", path);
   return get_table;
 }
@@ -695,9 +702,10 @@ int main(int argc, char** argv) {
   }
   const bool show = argc == 3 && mode == "--show";
   if (argc != 2 && !show) {
-    std::fprintf(stderr, "usage: test_host [--show] Quenlor.auf\n"
-                         "       test_host --bench FOLDER REPS Quenlor.auf BEFORE.auf\n"
-                         "       test_host --sweep FOLDER REPS SPLIT_ALL.auf\n");
+    std::fprintf(stderr,
+                 "usage: test_host [--show] Quenlor.auf\n"
+                 "       test_host --bench FOLDER REPS Quenlor.auf BEFORE.auf\n"
+                 "       test_host --sweep FOLDER REPS SPLIT_ALL.auf\n");
     return 2;
   }
   const char* path = argv[argc - 1];
@@ -706,7 +714,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "test_host: cannot load %s (error %lu)\n", path, GetLastError());
     return 1;
   }
-  auto get_table = reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  auto get_table =
+      reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
   if (!get_table) {
     std::fprintf(stderr, "test_host: %s has no GetFilterTable\n", path);
     return 1;

@@ -78,8 +78,8 @@ TEST(RgbaCorrectionTest, SlicesOfOneFrameOnSeveralThreadsAtOnce) {
 TEST(RgbaCorrectionTest, SidesItCannotTakeWriteNothing) {
   const RgbaCorrection correction(FastestCpuLevel());
   std::vector<uint8_t> in(16, 7), out(16, 0);
-  const int64_t bad[][2] = {{0, 1}, {1, 0}, {-1, 4}, {4, -1}, {RgbaCorrection::kMaxSide + 1, 1},
-                            {1, RgbaCorrection::kMaxSide + 1}};
+  const int64_t bad[][2] = {
+      {0, 1}, {1, 0}, {-1, 4}, {4, -1}, {RgbaCorrection::kMaxSide + 1, 1}, {1, RgbaCorrection::kMaxSide + 1}};
   for (const auto& size : bad) EXPECT_FALSE(correction.CorrectFrame(in.data(), out.data(), size[0], size[1]));
   EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
   EXPECT_TRUE(correction.CorrectFrame(in.data(), out.data(), 2, 2));

@@ -21,7 +21,10 @@ TEST(ExhaustiveRgbaYcTest, TheDefinitionGivesBackEveryColour) {
 }
 
 TEST(RgbaYcTest, KnownColours) {
-  struct Case { Rgb rgb; PIXEL_YC yc; };
+  struct Case {
+    Rgb rgb;
+    PIXEL_YC yc;
+  };
   const Case cases[] = {
       {{0, 0, 0}, {0, 0, 0}},
       {{255, 255, 255}, {4096, 0, 0}},
@@ -35,7 +38,10 @@ TEST(RgbaYcTest, KnownColours) {
     EXPECT_EQ(got.cr, c.yc.cr) << int(c.rgb.r) << ' ' << int(c.rgb.g) << ' ' << int(c.rgb.b);
   }
   // Beyond the colours' range the backward conversion clamps after rounding.
-  struct Clamped { PIXEL_YC yc; Rgb rgb; };
+  struct Clamped {
+    PIXEL_YC yc;
+    Rgb rgb;
+  };
   const Clamped clamped[] = {
       {{4096, 2048, 2048}, {255, 120, 255}},
       {{4096, -2048, -2048}, {76, 255, 29}},

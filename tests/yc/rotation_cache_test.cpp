@@ -53,8 +53,8 @@ class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
     std::vector<PIXEL_YC> pixels;
     for (const ChromaPair& p : pairs) pixels.push_back(PIXEL_YC{7, p.cb, p.cr});
     rotator_.EnsureRotationCache();
-    rotator_.RotateFrameChroma(YcFrameView{pixels.data(), static_cast<int32_t>(pixels.size()), 1,
-                                           static_cast<int32_t>(pixels.size())});
+    rotator_.RotateFrameChroma(
+        YcFrameView{pixels.data(), static_cast<int32_t>(pixels.size()), 1, static_cast<int32_t>(pixels.size())});
     std::vector<ChromaPair> out;
     for (const PIXEL_YC& p : pixels) out.push_back(ChromaPair{p.cb, p.cr});
     return out;

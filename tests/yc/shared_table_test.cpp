@@ -57,7 +57,8 @@ TEST_P(SharedTableTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
   std::mt19937 random(23);
   std::vector<ChromaPair> palette = {{0, 0}, {2047, -2048}, {-2048, 2047}, {2048, 1}, {-2049, 3}};
   while (palette.size() < 200) {
-    palette.push_back(ChromaPair{static_cast<int16_t>(random() % 4200 - 2100), static_cast<int16_t>(random() % 4200 - 2100)});
+    palette.push_back(
+        ChromaPair{static_cast<int16_t>(random() % 4200 - 2100), static_cast<int16_t>(random() % 4200 - 2100)});
   }
   std::vector<PIXEL_YC> input(static_cast<std::size_t>(kStride) * kH);
   std::vector<std::size_t> which(input.size());

@@ -56,8 +56,8 @@ inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheE
   for (; done + kHitGroup <= count; done += kHitGroup) {
     uint32_t offsets[kHitGroup];
     if (!SlotOffsetsOf8(pixels + done, offsets)) break;
-    // Unrolled, so that the offsets stay in registers: the slot accesses
-    // being atomic, the compiler no longer does it by itself.
+      // Unrolled, so that the offsets stay in registers: the slot accesses
+      // being atomic, the compiler no longer does it by itself.
 #pragma GCC unroll 8
     for (int32_t k = 0; k < kHitGroup; ++k) {
       const auto& slot = *reinterpret_cast<const CacheEntry*>(table + offsets[k]);
