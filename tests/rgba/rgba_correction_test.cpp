@@ -6,49 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "rgba_yc.h"
+#include "rgba_frames.h"
 
 namespace {
 
-// The whole path by its definitions, one pixel at a time.
-std::vector<uint8_t> Definition(const std::vector<uint8_t>& rgba, int16_t tag) {
-  const float angle = CorrectionSettingOfTag(tag).angle;
-  std::vector<uint8_t> out(rgba.size());
-  for (size_t p = 0; p < rgba.size(); p += 4) {
-    PIXEL_YC yc = YcOfRgb(Rgb{rgba[p], rgba[p + 1], rgba[p + 2]});
-    const ChromaPair turned = RotateChroma(yc.cb, yc.cr, angle);
-    yc.cb = turned.cb;
-    yc.cr = turned.cr;
-    const Rgb back = RgbOfYc(yc);
-    out[p] = back.r;
-    out[p + 1] = back.g;
-    out[p + 2] = back.b;
-    out[p + 3] = rgba[p + 3];
-  }
-  return out;
-}
-
-std::vector<uint8_t> RandomFrame(int32_t w, int32_t h, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-  // Runs of a few colours, as pictures have, so that a row meets colours again.
-  uint32_t colour = 0;
-  for (size_t p = 0; p < rgba.size(); p += 4) {
-    if (random() % 4 == 0) colour = random();
-    rgba[p] = static_cast<uint8_t>(colour);
-    rgba[p + 1] = static_cast<uint8_t>(colour >> 8);
-    rgba[p + 2] = static_cast<uint8_t>(colour >> 16);
-    rgba[p + 3] = static_cast<uint8_t>(random());
-  }
-  return rgba;
-}
-
-int64_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  int64_t n = 0;
-  for (size_t k = 0; k < a.size(); ++k) n += a[k] != b[k];
-  return n;
-}
+using rgba_frames::Definition;
+using rgba_frames::DifferingBytes;
+using rgba_frames::RandomFrame;
 
 // Several threads on different rows of one frame through one object, as
 // MLT's slice threads call one instance: exact on every row (ThreadSanitizer
