@@ -23,10 +23,15 @@ char g_readout_text[kReadoutTextSize];
 
 // QUENLOR_CPU forces the CPU level, as for the quenlor command. The host
 // cannot be told of a bad name, so one that is unknown or not on this CPU
-// runs the fastest level instead.
+// runs the fastest level instead; so does a name whose reason finds no memory,
+// since nothing may throw into the host.
 CpuLevel LevelToRun() {
-  std::string error;
-  return ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error).value_or(FastestCpuLevel());
+  try {
+    std::string error;
+    return ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error).value_or(FastestCpuLevel());
+  } catch (...) {
+    return FastestCpuLevel();
+  }
 }
 
 ChromaRotator& Rotator() {
