@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <string>
 
 #include "frame_bands.h"
 #include "rgba_correction.h"
@@ -85,11 +84,7 @@ void GiveBackFrame(FrameBlock frame) {
 // The level QUENLOR_CPU names, as for the quenlor command, so that a test host
 // can force one; the fastest when it names none this CPU runs, since a host
 // has nowhere to show the reason.
-CpuLevel ModuleCpuLevel() {
-  std::string unused_reason;
-  const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &unused_reason);
-  return level ? *level : FastestCpuLevel();
-}
+CpuLevel ModuleCpuLevel() { return CpuLevelNamed(std::getenv("QUENLOR_CPU")).value_or(FastestCpuLevel()); }
 
 // Corrects the frame in place; false, with nothing written, when no memory
 // can be had for it.

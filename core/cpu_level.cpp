@@ -42,12 +42,18 @@ CpuLevel FastestCpuLevel() { return CpuLevels().back(); }
 
 const char* CpuLevelName(CpuLevel level) { return kNames[static_cast<int>(level)]; }
 
-std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error) {
+std::optional<CpuLevel> CpuLevelNamed(const char* value) {
   if (value == nullptr || *value == '\0') return FastestCpuLevel();
   const std::string_view name(value);
   for (CpuLevel level : CpuLevels()) {
     if (name == CpuLevelName(level)) return level;
   }
+  return std::nullopt;
+}
+
+std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error) {
+  if (const std::optional<CpuLevel> level = CpuLevelNamed(value)) return level;
+  const std::string_view name(value);
   bool known = false;
   for (const char* known_name : kNames) known = known || name == known_name;
   std::string names;

@@ -27,3 +27,7 @@ const char* CpuLevelName(CpuLevel level);
 // empty. Nullopt, with a one-line reason in *error, for a name that is
 // unknown or not on this CPU.
 std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error);
+
+// The same without the reason, taking no memory: for the plug-ins, whose host
+// has nowhere to show one and may be out of memory when they start.
+std::optional<CpuLevel> CpuLevelNamed(const char* value);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string>
 
 #include "angle_readout.h"
 #include "chroma_rotator.h"
@@ -23,16 +22,8 @@ char g_readout_text[kReadoutTextSize];
 
 // QUENLOR_CPU forces the CPU level, as for the quenlor command. The host
 // cannot be told of a bad name, so one that is unknown or not on this CPU
-// runs the fastest level instead; so does a name whose reason finds no memory,
-// since nothing may throw into the host.
-CpuLevel LevelToRun() {
-  try {
-    std::string error;
-    return ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error).value_or(FastestCpuLevel());
-  } catch (...) {
-    return FastestCpuLevel();
-  }
-}
+// runs the fastest level instead.
+CpuLevel LevelToRun() { return CpuLevelNamed(std::getenv("QUENLOR_CPU")).value_or(FastestCpuLevel()); }
 
 ChromaRotator& Rotator() {
   if (!g_rotator) g_rotator.emplace(LevelToRun());

@@ -23,7 +23,10 @@ TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
     error.clear();
     EXPECT_EQ(ParseCpuLevel(bad, &error), std::nullopt) << bad;
     EXPECT_NE(error.find("names no CPU level"), std::string::npos) << error;
+    EXPECT_EQ(CpuLevelNamed(bad), std::nullopt) << bad;  // the plug-ins' reading
   }
+  for (CpuLevel level : CpuLevels()) EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), level);
+  EXPECT_EQ(CpuLevelNamed(nullptr), FastestCpuLevel());
   // A level of the other architecture is known but never run here.
   const char* elsewhere = FastestCpuLevel() == CpuLevel::kNeon ? "sse2" : "neon";
   for (const char* absent : {FastestCpuLevel() != CpuLevel::kAvx2 ? "avx2" : elsewhere, elsewhere}) {
