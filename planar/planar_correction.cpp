@@ -167,29 +167,29 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
   return above;
 }
 
-HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
+HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_memo,
                                          const TableMemory& memory)
     : direct_step_(setting.angle, level) {
-  if (use_table) host_.emplace(memory);
+  if (use_memo) host_memo_.emplace(memory);
 }
 
 void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads) {
-  HostPairMemo* const table = has_table() ? &*host_ : nullptr;
+  HostPairMemo* const memo = has_memo() ? &*host_memo_ : nullptr;
   const int slices = SlicesFor(n, threads);
   std::size_t filled[kMaxSlices] = {};
   threads.Run(slices, [&](int slice, int count) {
     const std::size_t begin = SliceStart(n, slice, count), end = SliceStart(n, slice + 1, count);
-    if (table != nullptr) {
-      filled[slice] = table->RotatePairs(pixels + begin, end - begin, direct_step_);
+    if (memo != nullptr) {
+      filled[slice] = memo->RotatePairs(pixels + begin, end - begin, direct_step_);
       return;
     }
     for (std::size_t start = begin; start < end; start += kRun) {
       direct_step_(pixels + start, static_cast<int32_t>(std::min(kRun, end - start)));
     }
   });
-  if (host_) {
+  if (host_memo_) {
     std::size_t more = 0;
     for (int s = 0; s < slices; ++s) more += filled[s];
-    DropMemoWhenTooFull(host_, host_filled_, more, n);
+    DropMemoWhenTooFull(host_memo_, memo_filled_, more, n);
   }
 }

@@ -66,7 +66,7 @@ class PlanarCorrection {
 // editor hands its filters: the host pairs' memo, or the direct step alone.
 class HostPixelCorrection {
  public:
-  HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_table,
+  HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_memo,
                       const TableMemory& memory = PlatformTableMemory());
   HostPixelCorrection(const HostPixelCorrection&) = delete;
   HostPixelCorrection& operator=(const HostPixelCorrection&) = delete;
@@ -74,10 +74,10 @@ class HostPixelCorrection {
   // Rotates the chroma of n pixels in place; luma untouched.
   void CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads);
 
-  bool has_table() const { return host_ && host_->present(); }
+  bool has_memo() const { return host_memo_ && host_memo_->present(); }
 
  private:
   DirectStep direct_step_;
-  std::optional<HostPairMemo> host_;
-  std::size_t host_filled_ = 0;
+  std::optional<HostPairMemo> host_memo_;
+  std::size_t memo_filled_ = 0;
 };

@@ -95,7 +95,7 @@ TEST(HostPairMemoTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
   }
 }
 
-TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads) {
+TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheMemoOnThreads) {
   const std::size_t n = 3 * 65536 + 5;
   std::mt19937 random(5);
   std::vector<PIXEL_YC> input(n);
@@ -121,7 +121,7 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheTableOnThreads
       ThreadedSlices threads(way.threads);
       HostPixelCorrection correction(setting, level, way.use_memo,
                                      way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-      EXPECT_EQ(correction.has_table(), way.use_memo && !way.refusing_memory) << way.name;
+      EXPECT_EQ(correction.has_memo(), way.use_memo && !way.refusing_memory) << way.name;
       for (const char* pass : {"cold", "warm"}) {
         std::vector<PIXEL_YC> got = input;
         correction.CorrectPixels(got.data(), n, threads);
