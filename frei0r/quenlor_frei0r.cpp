@@ -8,6 +8,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -16,6 +17,7 @@ extern "C" {
 
 #include "angle_parameter.h"
 #include "cpu_level.h"
+#include "float_environment.h"
 #include "rgba_correction.h"
 
 namespace {
@@ -25,6 +27,9 @@ struct Instance {
   RgbaCorrection correction;
   int64_t width;
   int64_t height;
+  // One line about a value outside 0..1 is enough for an instance: hosts set
+  // the value before every frame.
+  std::atomic<bool> warned{false};
 };
 
 constexpr int kAngleParameter = 0;
@@ -65,6 +70,7 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
   if (width == 0 || height == 0 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide) {
     return nullptr;
   }
+  ExactFloatEnvironment exact;
   try {
     // QUENLOR_CPU forces the CPU level, as for the quenlor command.
     std::string error;
@@ -83,18 +89,32 @@ void f0r_destruct(f0r_instance_t instance) { delete static_cast<Instance*>(insta
 
 void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
   if (instance == nullptr || param == nullptr || param_index != kAngleParameter) return;
+  ExactFloatEnvironment exact;
   const double x = *static_cast<const f0r_param_double*>(param);
-  static_cast<Instance*>(instance)->correction.SetTag(TagOfAngleParameter(x));
+  auto& self = *static_cast<Instance*>(instance);
+  if (!self.warned.load(std::memory_order_relaxed)) {
+    try {
+      const std::string warning = AngleParameterWarning(x);
+      if (!warning.empty() && !self.warned.exchange(true)) std::fprintf(stderr, "quenlor.so: %s\n", warning.c_str());
+    } catch (...) {
+      // No memory for the words: the value is still taken.
+    }
+  }
+  self.correction.SetTag(TagOfAngleParameter(x));
 }
 
 void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
   if (instance == nullptr || param == nullptr || param_index != kAngleParameter) return;
+  ExactFloatEnvironment exact;
   *static_cast<f0r_param_double*>(param) =
       AngleParameterOfTag(static_cast<const Instance*>(instance)->correction.tag());
 }
 
 void f0r_update(f0r_instance_t instance, double /*time*/, const uint32_t* inframe, uint32_t* outframe) {
   if (instance == nullptr || inframe == nullptr || outframe == nullptr) return;
+  // The host's thread may round otherwise, or trap, for its own work: the
+  // bytes are the definition's all the same, and its state comes back.
+  ExactFloatEnvironment exact;
   // MLT's slice threads call this for parts of one frame at once, on one
   // instance, each with its own height: the correction takes that.
   const Instance& self = *static_cast<const Instance*>(instance);

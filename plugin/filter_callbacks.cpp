@@ -8,6 +8,7 @@
 #include "chroma_rotator.h"
 #include "correction_setting.h"
 #include "cpu_level.h"
+#include "float_environment.h"
 #include "readout_text.h"
 #include "row_claims.h"
 
@@ -19,6 +20,8 @@ namespace {
 // the module runs none of its code.
 std::optional<ChromaRotator> g_rotator;
 char g_readout_text[kReadoutTextSize];
+// From func_exit to a next func_init: no memo is made again.
+bool g_exited = false;
 
 // QUENLOR_CPU forces the CPU level, as for the quenlor command. The host
 // cannot be told of a bad name, so one that is unknown or not on this CPU
@@ -43,7 +46,10 @@ struct FrameWork {
   RowClaims claims;
 };
 
+// The host's threads are shared by every filter, and one that leaves its own
+// rounding mode set must not change our pairs, nor the memo that keeps them.
 void __cdecl RotateOnHostThread(int, int thread_num, void* param, void*) {
+  ExactFloatEnvironment exact;
   auto& work = *static_cast<FrameWork*>(param);
   work.rotator->RotateClaimedRows(work.view, work.claims, RowsPerClaim(work.view.w, work.view.h, thread_num));
 }
@@ -61,9 +67,12 @@ void ReadCorrectionSetting(const FILTER* fp) {
 }  // namespace
 
 BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip) {
+  ExactFloatEnvironment exact;
   ChromaRotator& rotator = Rotator();
-  // Before looking at the frame: an empty frame still makes the memo.
-  rotator.EnsureRotationCache();
+  // Before looking at the frame: an empty frame still makes the memo. Once
+  // the host has said goodbye, a frame it still sends is computed directly,
+  // so that nothing is held until an unload that may never come.
+  if (!g_exited) rotator.EnsureRotationCache();
   const YcFrameView view{fpip->ycp_edit, fpip->w, fpip->h, fpip->max_w};
   const auto exec_multi_thread_func = HostThreads(fp);
   if (exec_multi_thread_func == nullptr || view.h < 2 || int64_t{view.w} * view.h < kThreadsFromPixels) {
@@ -79,18 +88,22 @@ BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip) {
 }
 
 BOOL __cdecl func_init(FILTER* fp) {
+  ExactFloatEnvironment exact;
+  g_exited = false;
   ReadCorrectionSetting(fp);
   CreateAngleReadout(fp->hwnd, fp->dll_hinst);
   return TRUE;
 }
 
 BOOL __cdecl func_exit(FILTER*) {
+  g_exited = true;
   DeleteAngleReadoutFont();
   Rotator().ReleaseRotationCache();
   return TRUE;
 }
 
 BOOL __cdecl func_update(FILTER* fp, int) {
+  ExactFloatEnvironment exact;
   ReadCorrectionSetting(fp);
   FormatAngleReadout(Rotator().setting().tag, g_readout_text);
   SetAngleReadoutText(g_readout_text);
@@ -100,7 +113,7 @@ BOOL __cdecl func_update(FILTER* fp, int) {
 BOOL __cdecl func_WndProc(HWND, UINT message, WPARAM, LPARAM, void*, FILTER* fp) {
   if (message != WM_FILTER_CHANGE_ACTIVE) return FALSE;
   // Only exactly 1 means switched on.
-  if (fp->exfunc->is_filter_active(fp) == 1) {
+  if (fp->exfunc->is_filter_active(fp) == 1 && !g_exited) {
     Rotator().EnsureRotationCache();
   } else {
     Rotator().ReleaseRotationCache();
@@ -109,7 +122,8 @@ BOOL __cdecl func_WndProc(HWND, UINT message, WPARAM, LPARAM, void*, FILTER* fp)
 }
 
 BOOL __cdecl func_save_start(FILTER* fp, int, int, void*) {
-  Rotator().EnsureRotationCache();
+  ExactFloatEnvironment exact;
+  if (!g_exited) Rotator().EnsureRotationCache();
   ReadCorrectionSetting(fp);
   return TRUE;
 }

@@ -30,4 +30,25 @@ TEST(AngleParameterTest, TagsOfValues) {
   }
 }
 
+TEST(AngleParameterTest, WarningsForValuesOutside) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.0, ""},
+      {0.65, ""},
+      {1.0, ""},
+      {60.0,
+       "angle 60 is outside 0..1, taken as 1 (+200.0 degrees); the value is 0.5 + degrees / 400, so 60 degrees is "
+       "0.65"},
+      {-12.5,
+       "angle -12.5 is outside 0..1, taken as 0 (-200.0 degrees); the value is 0.5 + degrees / 400, so -12.5 "
+       "degrees is 0.46875"},
+      {1e9, "angle 1000000000 is outside 0..1, taken as 1 (+200.0 degrees); the value is 0.5 + degrees / 400"},
+      {nan, "angle nan is outside 0..1, taken as 0.5 (+0.0 degrees); the value is 0.5 + degrees / 400"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AngleParameterWarning(c.x), c.text) << c.x;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "angle_parameter.h"
+#include "caller_float_states.h"
 #include "rgba_correction.h"
 
 namespace {
@@ -238,6 +239,61 @@ TEST_F(PluginTest, SlicesOfOneInstanceOnSeveralThreads) {
     EXPECT_EQ(out, Want(in, w, h, angle)) << "frame " << frame;
   }
   p.destruct(instance);
+}
+
+// A host thread left rounding otherwise, flushing denormals or trapping by
+// its own code: every call (made, set, read back, updated) gives the bytes
+// of the normal state, and the thread its state back.
+TEST_F(PluginTest, TheCallersFloatStateChangesNoByte) {
+  constexpr int32_t w = 1920, h = 1080;
+  const std::vector<uint32_t> in = RandomFrame(w * h, 21);
+  for (const double angle : {0.53125, 0.00025}) {
+    const std::vector<uint32_t> want = Want(in, w, h, angle);
+    for (const CallerFloatState& state : kCallerFloatStates) {
+      std::vector<uint32_t> out(in.size());
+      double read_back = -1;
+      bool kept = false;
+      {
+        InCallerFloatState caller(state);
+        f0r_instance_t instance = p.construct(w, h);
+        if (instance != nullptr) {
+          p.set_param_value(instance, const_cast<double*>(&angle), 0);
+          p.update(instance, 0.0, in.data(), out.data());
+          p.get_param_value(instance, &read_back, 0);
+          p.destruct(instance);
+        }
+        kept = caller.Kept();
+      }
+      EXPECT_TRUE(out == want) << state.name << " at " << angle;
+      EXPECT_EQ(read_back, angle) << state.name;
+      EXPECT_TRUE(kept) << state.name << ": the thread's state was not given back";
+    }
+  }
+}
+
+// Degrees where 0..1 is asked for: one line on standard error for each
+// instance that gets a value outside, however often, and none for values
+// inside.
+TEST_F(PluginTest, AValueOutsideIsToldOncePerInstance) {
+  f0r_instance_t first = p.construct(2, 2), second = p.construct(2, 2);
+  ASSERT_TRUE(first && second);
+  testing::internal::CaptureStderr();
+  SetAngle(first, 0.65);
+  SetAngle(first, 60.0);
+  SetAngle(first, 60.0);
+  SetAngle(first, -3.0);
+  SetAngle(second, 0.25);
+  SetAngle(second, 1.0);
+  const std::string first_told = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  SetAngle(second, 60.0);
+  const std::string second_told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Angle(first), 0.0) << "the last value is still taken";
+  EXPECT_EQ(Angle(second), 1.0);
+  EXPECT_EQ(first_told, "quenlor.so: " + AngleParameterWarning(60.0) + "\n");
+  EXPECT_EQ(second_told, "quenlor.so: " + AngleParameterWarning(60.0) + "\n");
+  p.destruct(first);
+  p.destruct(second);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 int g_host_threads = 1;
 int g_service_calls = 0;
 int g_thread_calls = 0;
+const CallerFloatState* g_host_thread_state = nullptr;
+std::atomic<int> g_states_lost{0};
 
 namespace {
 
@@ -33,7 +35,13 @@ DWORD WINAPI WorkerMain(void* arg) {
   for (;;) {
     WaitForSingleObject(w->go, INFINITE);
     if (g_request.func == nullptr) return 0;  // told to end
-    g_request.func(w->id, g_request.num, g_request.param1, g_request.param2);
+    if (g_host_thread_state != nullptr) {
+      InCallerFloatState state(*g_host_thread_state);
+      g_request.func(w->id, g_request.num, g_request.param1, g_request.param2);
+      if (!state.Kept()) ++g_states_lost;
+    } else {
+      g_request.func(w->id, g_request.num, g_request.param1, g_request.param2);
+    }
     SetEvent(w->done);
   }
 }

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "address_space.h"
+#include "caller_float_states.h"
 #include "chroma_rotation.h"
 #include "correction_setting.h"
+#include "cpu_level.h"
 #include "host_checks.h"
 #include "host_bench.h"
 #include "host_filter.h"
@@ -553,6 +555,29 @@ void CheckExit(FILTER* fp) {
   checks.Equal(GetObjectType(font), DWORD{0}, "the font is deleted");
   checks.Check(IsWindow(box), "the box is left to the host's window");
   checks.Equal(CommittedChange(before), -static_cast<long long>(kTableBytes), "the table is given back");
+
+  // A host that still sends frames, saves or switches on after func_exit:
+  // the frames are right and nothing is made that only an unload would give back.
+  SetTracks(12, 5);
+  fp->func_update(fp, 0);
+  const std::vector<ChromaPair> pairs = {{100, -200}, {2047, -2048}, {-5, 3000}};
+  std::vector<ChromaPair> want;
+  for (const ChromaPair& p : pairs) want.push_back(RotateChroma(p.cb, p.cr, AngleOf(12, 5)));
+  HostFrame late(pairs);
+  const std::size_t after_exit = CommittedPrivateBytes();
+  checks.Equal(fp->func_proc(fp, &late.info), TRUE, "func_proc after func_exit returns TRUE");
+  checks.Equal(fp->func_save_start(fp, 0, 1, nullptr), TRUE, "func_save_start after func_exit returns TRUE");
+  SwitchActive(fp, TRUE);
+  checks.Equal(CommittedChange(after_exit), 0LL, "no table after func_exit: not by a frame, saving or switching on");
+  CheckFrame(late, want, "a frame after func_exit is computed directly");
+  // A host that starts the filter again gets it as at first.
+  fp->func_init(fp);
+  HostFrame again(pairs);
+  fp->func_proc(fp, &again.info);
+  checks.Equal(CommittedChange(after_exit), static_cast<long long>(kTableBytes), "after func_init again a frame makes it");
+  CheckFrame(again, want, "with the same pixels");
+  fp->func_exit(fp);
+  checks.Equal(CommittedChange(after_exit), 0LL, "and the next func_exit gives it back");
 }
 
 // The heap refuses a fresh module's allocations from the k-th on, from its
@@ -614,6 +639,68 @@ void CheckLoadCycles(const char* path) {
                                         std::to_string(grown) + " bytes more)");
 }
 
+// Host threads left in another floating-point state by other filters, the
+// calling thread too, at every CPU level: fresh tables filled in that state,
+// the same bytes as in the normal one, frames from those tables after it,
+// and every thread given its own state back.
+void CheckCallersFloatState(const char* path) {
+  checks.Section("the callers' floating-point state");
+  const char* forced = std::getenv("QUENLOR_CPU");
+  const std::string forced_level = forced ? forced : "";
+  const BigFrame frame = MakeBigFrame("1920 x 1080 of random pairs", 1920, 1080, 1920, 9, false);
+  const int tracks[][2] = {{12, 5}, {-199, -9}};
+  UseHostThreads(kHostThreads[3]);
+  for (const CpuLevel level : CpuLevels()) {
+    // The module reads QUENLOR_CPU when it makes its correction: a fresh copy for each level.
+    _putenv((std::string("QUENLOR_CPU=") + CpuLevelName(level)).c_str());
+    const RefusedHeapModule copy(path, "quenlor-float-test.auf");
+    auto get_table = copy.handle() ? reinterpret_cast<GetFilterTableFn>(
+                                         reinterpret_cast<void*>(GetProcAddress(copy.handle(), "GetFilterTable")))
+                                   : nullptr;
+    if (!checks.Check(get_table != nullptr, "a fresh copy of the module loads")) break;
+    FILTER* fp = get_table();
+    HWND settings = CreateSettingsWindow();
+    FillHostFields(fp, settings, copy.handle());
+    fp->func_init(fp);
+    for (const auto& t : tracks) {
+      SetTracks(t[0], t[1]);
+      SwitchActive(fp, FALSE);
+      fp->func_update(fp, 0);
+      std::vector<PIXEL_YC> want = frame.pixels;
+      FILTER_PROC_INFO want_info = InfoOf(want, frame);
+      fp->func_proc(fp, &want_info);
+      for (const CallerFloatState& state : kCallerFloatStates) {
+        const std::string what = std::string(CpuLevelName(level)) + ", tracks " + std::to_string(t[0]) + ", " +
+                                 std::to_string(t[1]) + ", " + state.name;
+        SwitchActive(fp, FALSE);
+        std::vector<PIXEL_YC> in_state = frame.pixels, after = frame.pixels;
+        FILTER_PROC_INFO info = InfoOf(in_state, frame), after_info = InfoOf(after, frame);
+        g_states_lost = 0;
+        g_host_thread_state = &state;
+        bool kept = false;
+        {
+          InCallerFloatState caller(state);
+          fp->func_update(fp, 0);
+          fp->func_proc(fp, &info);
+          kept = caller.Kept();
+        }
+        g_host_thread_state = nullptr;
+        fp->func_proc(fp, &after_info);
+        const std::size_t bytes = want.size() * sizeof(PIXEL_YC);
+        checks.Check(std::memcmp(in_state.data(), want.data(), bytes) == 0,
+                     what + ": the same bytes as in the normal state");
+        checks.Check(std::memcmp(after.data(), want.data(), bytes) == 0,
+                     what + ": and from the table it filled, after");
+        checks.Check(kept && g_states_lost == 0, what + ": every thread's state given back");
+      }
+    }
+    fp->func_exit(fp);
+    DestroyWindow(settings);
+  }
+  _putenv(("QUENLOR_CPU=" + forced_level).c_str());
+  UseHostThreads(kHostThreads[0]);
+}
+
 int RunChecks(GetFilterTableFn get_table, HMODULE module, const char* path) {
   FILTER_DLL* table = get_table();
   checks.Check(table != nullptr && get_table() == table, "GetFilterTable gives the same record on every call");
@@ -635,6 +722,7 @@ int RunChecks(GetFilterTableFn get_table, HMODULE module, const char* path) {
   CheckExit(fp);
   CheckExhaustedHeap(path);
   CheckLoadCycles(path);
+  CheckCallersFloatState(path);
 
   checks.Section("record after the callbacks");
   checks.Check(ModuleOwnedBytes(table) == owned, "no callback changed the module's values in the record");
