@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "float_environment.h"
+
 namespace {
 
 // A frame this big is split; a smaller one costs less on the calling thread
@@ -22,6 +24,8 @@ struct Bands {
 
 // Band k's rows: height * k / count up to height * (k + 1) / count.
 void CorrectBand(void* context, int k) {
+  // On the pool's threads as on the host's: the state every result is exact in.
+  ExactFloatEnvironment exact;
   const Bands& b = *static_cast<const Bands*>(context);
   const int64_t first = b.height * k / b.count;
   const int64_t end = b.height * (k + 1) / b.count;

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "float_environment.h"
 #include "frame_bands.h"
 #include "rgba_correction.h"
 #include "track_tag.h"
@@ -103,6 +104,9 @@ bool CorrectUnderLock(uint8_t* frame, int16_t tag, int64_t width, int64_t height
 }  // namespace
 
 bool ProcessVideo(FILTER_PROC_VIDEO* video) {
+  // Whatever rounding mode or exception masks the host's thread has, the
+  // bytes are the definition's, and the thread gets its own state back.
+  ExactFloatEnvironment exact;
   // The value is the one the host wrote for this call: read before anything
   // else, as another call may be written next.
   const int16_t tag = TagOfTrackValue(g_track.value);

@@ -4,6 +4,8 @@
 #include <new>
 #include <thread>
 
+#include "float_environment.h"
+
 SliceWorkers::SliceWorkers(int threads) {
   if (threads <= 1) return;
   helpers_.reset(new (std::nothrow) Helper[static_cast<std::size_t>(threads - 1)]);
@@ -54,6 +56,9 @@ void SliceWorkers::Run(int slices, SliceWork work) {
 }
 
 void SliceWorkers::HelperMain(void* helper) {
+  // A thread of our own computes in the state every result is exact in,
+  // whatever the thread that made it had.
+  ExactFloatEnvironment exact;
   auto* h = static_cast<Helper*>(helper);
   h->team->Help(h->index);
 }

@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "address_space.h"
+#include "caller_float_states.h"
+#include "cpu_level.h"
 #include "guarded_record.h"
 #include "host_checks.h"
 #include "host_filter2.h"
@@ -617,6 +619,45 @@ void CheckLoadCycles(const char* path) {
                                         std::to_string(grown) + " bytes more)");
 }
 
+// The host's thread left in another floating-point state by its own code, at
+// every CPU level: the same bytes as in the normal state, on the calling
+// thread and the module's own, and the thread given its state back.
+void CheckCallersFloatState(const char* path) {
+  checks.Section("the caller's floating-point state");
+  const char* forced = std::getenv("QUENLOR_CPU");
+  const std::string forced_level = forced ? forced : "";
+  const int w = 1920, h = 1080;  // split over the module's threads
+  const std::vector<uint8_t> input = RandomFrame(w, h, 95);
+  for (const CpuLevel level : CpuLevels()) {
+    // The module reads QUENLOR_CPU when it makes its correction: a fresh copy for each level.
+    _putenv((std::string("QUENLOR_CPU=") + CpuLevelName(level)).c_str());
+    const RefusedHeapModule copy(path, "quenlor-float-test.auf2");
+    Module m;
+    if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads")) break;
+    m.initialize(2010500);
+    FILTER_PLUGIN_TABLE* table = m.get_table();
+    HostCall call;
+    for (const double value : {12.5, -199.9}) {
+      HostObject normal(w, h, input);
+      call.Run(table, normal, value);
+      for (const CallerFloatState& state : kCallerFloatStates) {
+        const std::string what = std::string(CpuLevelName(level)) + " at " + std::to_string(value) + ", " + state.name;
+        HostObject o(w, h, input);
+        bool kept = false;
+        {
+          InCallerFloatState caller(state);
+          call.Run(table, o, value);
+          kept = caller.Kept();
+        }
+        checks.Check(o.image == normal.image, what + ": the same bytes as in the normal state");
+        checks.Check(kept, what + ": the thread's state given back");
+      }
+    }
+    m.uninitialize();
+  }
+  _putenv(("QUENLOR_CPU=" + forced_level).c_str());
+}
+
 int RunChecks(const Module& m, const char* path) {
   WatchGuardPages();
   CheckVersionGate(m);
@@ -634,6 +675,7 @@ int RunChecks(const Module& m, const char* path) {
   CheckCallsAfterUninitialize(m, table);
   CheckExhaustedHeap(path);
   CheckLoadCycles(path);
+  CheckCallersFloatState(path);
   checks.Section("table after the calls");
   checks.Check(ModuleBytes(table) == owned, "no call changed the table, its strings or the item but its value");
   return checks.Finish();
