@@ -16,7 +16,7 @@ cmp "$first" "$second" || fail "two packs of one DLL differ"
 version=$(sed -n 's/^project(Quenlor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ "$(basename "$first")" = "Quenlor-$version-aviutl2.au2pkg.zip" ] || fail "named $(basename "$first")"
 listing=$(unzip -Z1 "$first" | tr '\n' ' ')
-[ "$listing" = "package.ini package.txt Plugin/ Plugin/Quenlor.auf2 Language/ Language/English.Quenlor.aul2 " ] ||
+[ "$listing" = "package.ini package.txt LICENSE Plugin/ Plugin/Quenlor.auf2 Language/ Language/English.Quenlor.aul2 " ] ||
   fail "the zip holds '$listing'"
 # The built DLL without its debugging information and symbols, still what
 # the host looks for.
@@ -27,7 +27,7 @@ cmp -s "$work/packed/Quenlor.auf2" "$work/stripped" || fail "the packed DLL is n
 [ -z "$(x86_64-w64-mingw32-nm "$work/packed/Quenlor.auf2" 2>/dev/null)" ] || fail "the packed DLL has symbols"
 bash "$root/scripts/check-dll.sh" "$work/packed/Quenlor.auf2" >/dev/null || fail "the packed DLL fails check-dll"
 mkdir "$work/x" && (cd "$work/x" && unzip -q "$first")
-for text in package.ini package.txt Language/English.Quenlor.aul2; do
+for text in package.ini package.txt LICENSE Language/English.Quenlor.aul2; do
   f=$work/x/$text
   iconv -f UTF-8 -t UTF-8 "$f" >/dev/null || fail "$text is not UTF-8"
   [ "$(head -c 3 "$f" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "$text starts with a BOM"
@@ -41,4 +41,5 @@ tr -d '\r' <"$work/x/package.ini" >"$work/ini"
 [ "$(head -n 1 "$work/ini")" = "[package]" ] && grep -qx 'id=Quenlor' "$work/ini" && grep -qx 'name=Quenlor' "$work/ini" ||
   fail "package.ini lacks [package], id=Quenlor or name=Quenlor"
 grep -q "Quenlor $version" "$work/x/package.txt" || fail "package.txt does not name version $version"
+tr -d '\r' <"$work/x/LICENSE" | cmp -s - "$root/LICENSE" || fail "LICENSE is not the project's licence"
 echo "package_test: 2 packs identical, holding $listing"
