@@ -39,6 +39,7 @@
 #include "guarded_record.h"
 #include "host_checks.h"
 #include "host_filter2.h"
+#include "load_cycles.h"
 #include "refused_heap.h"
 #include "rgba_correction.h"
 #include "rgba_definition.h"
@@ -619,6 +620,54 @@ void CheckLoadCycles(const char* path) {
                                         std::to_string(grown) + " bytes more)");
 }
 
+// A host that rescans its plug-ins thousands of times in one session: each
+// load, a frame and an unload give back the process's TLS and FLS indices,
+// handles and heap blocks; and so does a DLL of the plug-in's runtime that
+// throws on the loading thread and on a thread that ends while it is loaded.
+DWORD WINAPI ThrowOnItsOwnThread(void* throw_and_catch) {
+  return reinterpret_cast<int (*)(int)>(throw_and_catch)(4) == 4 ? 0 : 1;
+}
+
+void CheckSlotsOverLoadCycles(const char* path) {
+  checks.Section("loading and unloading, the process's slots");
+  const std::vector<uint8_t> input = RandomFrame(64, 64, 94);
+  auto frame = [&](HMODULE module, int) {
+    Module m;
+    if (!FindExports(module, path, &m) || !m.initialize(2010500)) return false;
+    HostCall call;
+    HostObject o(64, 64, input);
+    const bool ran = call.Run(m.get_table(), o, 12.5);
+    m.uninitialize();
+    return ran;
+  };
+  const LoadCycles plugin = RunLoadCycles(path, "quenlor-slots-test.auf2", 2000, 250, frame);
+  std::printf("   Quenlor.auf2, %d cycles in %.1f s\n", plugin.cycles, plugin.seconds);
+  checks.Check(plugin.loaded, "every copy loads and corrects its frame");
+  checks.Check(plugin.cycles == 2000 && plugin.kept.empty(),
+               "2000 cycles keep no TLS index, FLS index, handle or heap block" +
+                   (plugin.kept.empty() ? "" : ": " + plugin.kept));
+
+  auto throws = [](HMODULE module, int) {
+    void* throw_and_catch = reinterpret_cast<void*>(GetProcAddress(module, "ThrowAndCatch"));
+    if (throw_and_catch == nullptr || reinterpret_cast<int (*)(int)>(throw_and_catch)(5) != 5) return false;
+    HANDLE thread = CreateThread(nullptr, 0, ThrowOnItsOwnThread, throw_and_catch, 0, nullptr);
+    DWORD status = 1;
+    if (thread == nullptr || WaitForSingleObject(thread, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeThread(thread, &status)) {
+      status = 1;
+    }
+    if (thread != nullptr) CloseHandle(thread);
+    return status == 0;
+  };
+  const LoadCycles probe =
+      RunLoadCycles(BesideThisProgram("runtime_probe.dll").c_str(), "quenlor-runtime-probe.dll", 500, 250, throws);
+  std::printf("   the runtime's exceptions, %d cycles in %.1f s\n", probe.cycles, probe.seconds);
+  checks.Check(probe.loaded, "every exception is caught as thrown, on both threads");
+  checks.Check(
+      probe.cycles == 500 && probe.kept.empty(),
+      "500 cycles keep no TLS index, FLS index, handle or heap block" + (probe.kept.empty() ? "" : ": " + probe.kept));
+}
+
 // The host's thread left in another floating-point state by its own code, at
 // every CPU level: the same bytes as in the normal state, on the calling
 // thread and the module's own, and the thread given its state back.
@@ -675,6 +724,7 @@ int RunChecks(const Module& m, const char* path) {
   CheckCallsAfterUninitialize(m, table);
   CheckExhaustedHeap(path);
   CheckLoadCycles(path);
+  CheckSlotsOverLoadCycles(path);
   CheckCallersFloatState(path);
   checks.Section("table after the calls");
   checks.Check(ModuleBytes(table) == owned, "no call changed the table, its strings or the item but its value");

@@ -30,6 +30,7 @@
 #include "host_filter.h"
 #include "host_threads.h"
 #include "known_rotations.h"
+#include "load_cycles.h"
 #include "refused_heap.h"
 
 namespace {
@@ -621,22 +622,94 @@ void CheckExhaustedHeap(const char* path) {
   std::printf("   allocations from start-up to shut-down: %ld\n", calls);
 }
 
-// Editors unload plug-ins and load them again each time users rescan them:
-// a load and an unload give back all the module took.
+// Editors unload plug-ins and load them again each time users rescan them,
+// thousands of times in a long session: a load and an unload give back all
+// the module took, and so does every 100th load's whole session: the
+// settings window, a frame split over the host's threads (which outlive the
+// module, as the editor's do) and the shut-down.
 void CheckLoadCycles(const char* path) {
   checks.Section("loading and unloading");
-  auto cycle = [&] {
-    const RefusedHeapModule copy(path, "quenlor-cycle-test.auf");
-    return copy.handle() != nullptr && GetProcAddress(copy.handle(), "GetFilterTable") != nullptr;
+  const BigFrame frame = MakeBigFrame("1920 x 1080", 1920, 1080, 1920, 1, true);
+  std::vector<PIXEL_YC> first;
+  auto session = [&](HMODULE module, int cycle) {
+    auto get_table =
+        reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+    FILTER* fp = get_table != nullptr ? get_table() : nullptr;
+    if (fp == nullptr || cycle % 100 != 0) return fp != nullptr;
+    HWND settings = CreateSettingsWindow();
+    FillHostFields(fp, settings, module);
+    UseHostThreads(kHostThreads[3]);
+    SetTracks(12, 5);
+    std::vector<PIXEL_YC> pixels = frame.pixels;
+    FILTER_PROC_INFO info = InfoOf(pixels, frame);
+    g_thread_calls = 0;
+    const bool returned = fp->func_init(fp) == TRUE && fp->func_update(fp, 0) == TRUE &&
+                          fp->func_proc(fp, &info) == TRUE && fp->func_exit(fp) == TRUE;
+    UseHostThreads(kHostThreads[0]);
+    DestroyWindow(settings);
+    if (first.empty()) first = pixels;
+    return returned && g_thread_calls == kHostThreads[3].threads &&
+           std::memcmp(pixels.data(), first.data(), pixels.size() * sizeof(PIXEL_YC)) == 0;
   };
-  checks.Check(cycle(), "a copy of the module loads");  // the first one's system and heap structures stay
-  const std::size_t before = CommittedPrivateBytes();
-  constexpr int kCycles = 100;
-  for (int k = 0; k < kCycles; ++k) cycle();
-  const long long grown = CommittedChange(before);
-  std::printf("   %d cycles: %lld KiB more committed\n", kCycles, grown / 1024);
-  checks.Check(grown < (1ll << 20), std::to_string(kCycles) + " cycles leave committed memory within 1 MiB (" +
-                                        std::to_string(grown) + " bytes more)");
+  constexpr int kCycles = 2000;
+  const LoadCycles run = RunLoadCycles(path, "quenlor-cycle-test.auf", kCycles, 250, session);
+  std::printf("   %d cycles in %.1f s: %lld KiB more committed\n", run.cycles, run.seconds,
+              run.committed_growth / 1024);
+  checks.Check(
+      run.loaded,
+      "every copy loaded gives its record, and every session returns TRUE from each callback, on the host's threads");
+  checks.Check(!first.empty() && AsComputed(frame, first, AngleOf(12, 5)),
+               "the sessions' frames are all alike and every 7th pixel as computed directly");
+  checks.Check(run.cycles == kCycles && run.kept.empty(),
+               std::to_string(kCycles) + " cycles keep no TLS index, FLS index, handle or heap block" +
+                   (run.kept.empty() ? "" : ": " + run.kept));
+  checks.Check(run.committed_growth < (1ll << 20), std::to_string(run.cycles) +
+                                                       " cycles leave committed memory within 1 MiB (" +
+                                                       std::to_string(run.committed_growth) + " bytes more)");
+}
+
+// The plug-ins' runtime where it takes most: exceptions, thrown and caught
+// in a DLL of that runtime on the loading thread, on the host's threads
+// (which outlive the module) and on a thread that ends while it is loaded.
+using ThrowAndCatchFn = int(__cdecl*)(int depth);
+struct ProbeCall {
+  ThrowAndCatchFn throw_and_catch;
+  std::atomic<int> right{0};
+};
+void __cdecl ThrowOnHostThread(int, int, void* param, void*) {
+  auto* call = static_cast<ProbeCall*>(param);
+  if (call->throw_and_catch(3) == 3) ++call->right;
+}
+DWORD WINAPI ThrowOnItsOwnThread(void* param) {
+  auto* call = static_cast<ProbeCall*>(param);
+  if (call->throw_and_catch(4) == 4) ++call->right;
+  return 0;
+}
+
+void CheckRuntimeCycles() {
+  checks.Section("exceptions in a DLL of the plug-ins' runtime");
+  auto use = [](HMODULE module, int) {
+    ProbeCall call{reinterpret_cast<ThrowAndCatchFn>(reinterpret_cast<void*>(GetProcAddress(module, "ThrowAndCatch")))};
+    if (call.throw_and_catch == nullptr) return false;
+    // The first calls at once, this thread among them.
+    UseHostThreads(kHostThreads[3]);
+    ExecMultiThreadFunc(ThrowOnHostThread, &call, nullptr);
+    UseHostThreads(kHostThreads[0]);
+    if (call.throw_and_catch(5) != 5) return false;
+    HANDLE thread = CreateThread(nullptr, 0, ThrowOnItsOwnThread, &call, 0, nullptr);
+    if (thread == nullptr) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return call.right == kHostThreads[3].threads + 1;
+  };
+  constexpr int kCycles = 500;
+  const LoadCycles run =
+      RunLoadCycles(BesideThisProgram("runtime_probe.dll").c_str(), "quenlor-runtime-probe.dll", kCycles, 250, use);
+  std::printf("   %d cycles in %.1f s\n", run.cycles, run.seconds);
+  checks.Check(run.loaded, "every exception is caught as thrown, on every thread");
+  checks.Check(run.cycles == kCycles && run.kept.empty(),
+               std::to_string(kCycles) + " cycles keep no TLS index, FLS index, handle or heap block" +
+                   (run.kept.empty() ? "" : ": " + run.kept));
 }
 
 // Host threads left in another floating-point state by other filters, the
@@ -723,6 +796,7 @@ int RunChecks(GetFilterTableFn get_table, HMODULE module, const char* path) {
   CheckExhaustedHeap(path);
   CheckLoadCycles(path);
   CheckCallersFloatState(path);
+  CheckRuntimeCycles();
 
   checks.Section("record after the callbacks");
   checks.Check(ModuleOwnedBytes(table) == owned, "no callback changed the module's values in the record");
