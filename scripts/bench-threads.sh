@@ -82,7 +82,7 @@ for size in 1920x1080 3840x2160; do
   w=${size%x*} h=${size#*x}
   frame "$w" "$h" rgba "$data/threads-photo-$size.rgba"
   out=$(compare "$w" "$h" "$data/threads-photo-$size.rgba" "$work/Before.auf2:1" "$work/After1.auf2:1" "$work/After8.auf2:8")
-  for kind in warm new_setting; do
+  for kind in warm new_setting rested; do
     get() { sed -n "s|^.*$1.auf2:[0-9]* .*$kind""_ms \([0-9.]*\).*|\1|p" <<<"$out"; }
     b=$(get Before) a1=$(get After1) a8=$(get After8)
     printf '| photograph %s, %s | %.2f ms | %.2f ms | %.2f ms | %.2f |\n' "$size" "${kind/_/ }" "$b" "$a1" "$a8" \
@@ -98,7 +98,7 @@ if [ $sweep = 1 ]; then
     w=${size%x*} h=${size#*x}
     frame "$w" "$h" rgba "$data/threads-photo-$size.rgba"
     out=$(compare "$w" "$h" "$data/threads-photo-$size.rgba" "$work/SplitAll1.auf2:1" "$work/SplitAll8.auf2:8")
-    get() { sed -n "s|^.*$1.auf2:[0-9]* warm_ms \([0-9.]*\) new_setting_ms \([0-9.]*\)|\\$2|p" <<<"$out"; }
+    get() { sed -n "s|^.*$1.auf2:[0-9]* warm_ms \([0-9.]*\) new_setting_ms \([0-9.]*\).*|\\$2|p" <<<"$out"; }
     printf '| %s | %.2f ms | %.2f ms | %.2f ms | %.2f ms |\n' "$size" "$(get SplitAll1 1)" "$(get SplitAll8 1)" \
       "$(get SplitAll1 2)" "$(get SplitAll8 2)"
   done

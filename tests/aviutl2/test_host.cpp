@@ -12,7 +12,8 @@
 //   aviutl2_test_host --bench Quenlor.auf2 W H FRAME [REPS]  the timings of scripts/bench.sh
 //   aviutl2_test_host --compare W H FRAME REPS MODULE:THREADS...
 //       warm and new-setting calls of several modules (each file loaded
-//       once), each started on THREADS processors: scripts/bench-threads.sh
+//       once), each on THREADS processors, and warm calls after a pause of
+//       250 ms: scripts/bench-threads.sh
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -351,6 +352,16 @@ int ThreadCount() {
   return count;
 }
 
+// Polls done until it holds, for at most two seconds; whether it held.
+bool WaitUntil(const std::function<bool()>& done) {
+  const double until = SecondsNow() + 2.0;
+  while (!done()) {
+    if (SecondsNow() > until) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
 int LogicalProcessors() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
@@ -472,6 +483,10 @@ long long Mib(long long bytes) { return bytes / (1 << 20); }
 void CheckLifetime(const Module& m, FILTER_PLUGIN_TABLE* table, std::size_t before_first_frame,
                    int threads_before_first_frame) {
   checks.Section("memory, threads and a second start");
+  // The module's threads leave when idle: a big frame just before they are counted.
+  HostCall big_call;
+  const std::vector<uint8_t> big = RandomFrame(1024, 512, 76, 3000);
+  CheckOneCall(big_call, table, big, 1024, 512, {12.5, 125}, "1024x512 before the threads are counted");
   const int pool = ThreadCount() - threads_before_first_frame;
   checks.Check(pool >= (LogicalProcessors() > 1 ? 1 : 0) && pool <= LogicalProcessors() - 1,
                "big frames started threads of the module's own, fewer than the " + std::to_string(LogicalProcessors()) +
@@ -560,38 +575,62 @@ void CheckCallsAfterUninitialize(const Module& m, FILTER_PLUGIN_TABLE* table) {
   checks.Check(ThreadCount() == threads, "and starts no thread");
 }
 
-// The heap refuses the module's allocations from the k-th of its first frame
-// on: the frame is left as it was (or corrected), the host lives on, and once
-// memory is back the next frame is corrected.
+// The heap refuses the module's allocations from the k-th of a frame on, for
+// every k the frame reaches: the frame is left as it was (or corrected), the
+// host lives on, and once memory is back the next frame is corrected. A big
+// frame's refusals reach the start of the module's threads, and a frame after
+// they started, or after they left idle, their waking and starting again.
 void CheckExhaustedHeap(const char* path) {
   checks.Section("an exhausted heap");
-  const int w = 257, h = 129;
-  const std::vector<uint8_t> input = RandomFrame(w, h, 91);
-  const std::vector<uint8_t> want = DefinedFrame(input, 125);
-  long first_frame_calls = 0;
-  // k = 0 refuses nothing and counts the first frame's allocations.
-  for (long k = 0; k <= first_frame_calls + 1; ++k) {
-    const RefusedHeapModule copy(path, "quenlor-heap-test.auf2");
-    Module m;
-    if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads"))
-      return;
-    m.initialize(2010500);
-    FILTER_PLUGIN_TABLE* table = m.get_table();
-    HostCall call;
-    HostObject refused(w, h, input);
-    RefusedHeapModule::RefuseFrom(k);
-    const bool result = call.Run(table, refused, 12.5);
-    if (k == 0) first_frame_calls = RefusedHeapModule::Calls();
-    RefusedHeapModule::RefuseFrom(0);
-    const std::string what = k == 0 ? std::string("nothing refused") : "refused from allocation " + std::to_string(k);
-    checks.Check(result && refused.set_calls <= 1 && (refused.image == input || refused.image == want),
-                 what + ": func_proc_video returns true, the frame as it was or corrected");
-    HostObject again(w, h, input);
-    call.Run(table, again, 12.5);
-    checks.Check(again.image == want, what + ": with memory back the next frame is corrected");
-    m.uninitialize();
+  struct HeapCase {
+    const char* name;
+    int width, height, palette;
+    int frames_before;  // unrefused, before the refused one
+    bool rest;          // then waits for the module's threads to leave
+  };
+  const HeapCase cases[] = {
+      {"the first frame", 257, 129, 0, 0, false},
+      {"the first big frame", 1024, 512, 3000, 0, false},
+      {"a big frame after the threads started", 1024, 512, 3000, 1, false},
+      {"a big frame after the threads left idle", 1024, 512, 3000, 1, true},
+  };
+  for (const HeapCase& c : cases) {
+    const int w = c.width, h = c.height;
+    const std::vector<uint8_t> input = RandomFrame(w, h, 91, c.palette);
+    const std::vector<uint8_t> want = DefinedFrame(input, 125);
+    long frame_calls = 0;
+    // k = 0 refuses nothing and counts the frame's allocations.
+    for (long k = 0; k <= frame_calls + 1; ++k) {
+      const RefusedHeapModule copy(path, "quenlor-heap-test.auf2");
+      Module m;
+      if (!checks.Check(copy.handle() && FindExports(copy.handle(), path, &m), "a fresh copy of the module loads"))
+        return;
+      m.initialize(2010500);
+      FILTER_PLUGIN_TABLE* table = m.get_table();
+      HostCall call;
+      const int threads = ThreadCount();
+      for (int f = 0; f < c.frames_before; ++f) {
+        HostObject before(w, h, input);
+        call.Run(table, before, 12.5);
+      }
+      if (c.rest) WaitUntil([&] { return ThreadCount() <= threads; });
+      HostObject refused(w, h, input);
+      RefusedHeapModule::RefuseFrom(k);
+      const bool result = call.Run(table, refused, 12.5);
+      if (k == 0) frame_calls = RefusedHeapModule::Calls();
+      RefusedHeapModule::RefuseFrom(0);
+      const std::string what =
+          std::string(c.name) + ", " +
+          (k == 0 ? std::string("nothing refused") : "refused from allocation " + std::to_string(k));
+      checks.Check(result && refused.set_calls <= 1 && (refused.image == input || refused.image == want),
+                   what + ": func_proc_video returns true, the frame as it was or corrected");
+      HostObject again(w, h, input);
+      call.Run(table, again, 12.5);
+      checks.Check(again.image == want, what + ": with memory back the next frame is corrected");
+      m.uninitialize();
+    }
+    std::printf("   %s: %ld allocations\n", c.name, frame_calls);
   }
-  std::printf("   the first frame's allocations: %ld\n", first_frame_calls);
 }
 
 // Hosts unload plug-ins and load them again each time users rescan them: a
@@ -618,6 +657,103 @@ void CheckLoadCycles(const char* path) {
   std::printf("   %d cycles: %lld KiB more committed\n", kCycles, grown / 1024);
   checks.Check(grown < (1ll << 20), std::to_string(kCycles) + " cycles leave committed memory within 1 MiB (" +
                                         std::to_string(grown) + " bytes more)");
+}
+
+// The module's writable sections, where its locks and condition variables are.
+std::vector<std::pair<uintptr_t, uintptr_t>> WritableSections(HMODULE module) {
+  const auto base = reinterpret_cast<uintptr_t>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  for (int k = 0; k < nt->FileHeader.NumberOfSections; ++k, ++section) {
+    if (section->Characteristics & IMAGE_SCN_MEM_WRITE) {
+      const uintptr_t start = base + section->VirtualAddress;
+      ranges.emplace_back(start, start + section->Misc.VirtualSize);
+    }
+  }
+  return ranges;
+}
+
+// A host may unload the module with FreeLibrary and no UninitializePlugin
+// (the interface does not require it), and load it again, mapped at the same
+// base. Each cycle's frames start the module's threads: once the image is
+// gone none of them may be left, nor any of what they took, and none may
+// wake into the next copy. The image goes a short while after the frames:
+// every cycle waits for that, so that each load is a new copy.
+void CheckUnloadWithoutUninitialize(const char* path) {
+  checks.Section("unloading without UninitializePlugin");
+  char folder[MAX_PATH];
+  const DWORD n = GetTempPathA(MAX_PATH, folder);
+  const std::string copy = std::string(n > 0 && n < MAX_PATH ? folder : "") + "quenlor-unload-test.auf2";
+  if (!checks.Check(CopyFileA(path, copy.c_str(), FALSE), "a copy of the module is made")) return;
+  const int w = 1024, h = 512;  // big enough for the module's threads
+  const std::vector<uint8_t> input = RandomFrame(w, h, 95, 3000);
+  const std::vector<uint8_t> want = DefinedFrame(input, 125);
+  struct Tally {
+    int cycles = 0, wrong = 0, kept_loaded = 0, same_base = 0;
+    HMODULE first_base = nullptr;
+    double unload_seconds = 0;
+  } tally;
+  // One cycle; the writable sections of the copy it loaded, empty when it did not load.
+  auto cycle = [&] {
+    Module m;
+    HMODULE handle = LoadLibraryA(copy.c_str());
+    if (!handle || !FindExports(handle, copy.c_str(), &m)) return std::vector<std::pair<uintptr_t, uintptr_t>>{};
+    if (!tally.first_base) tally.first_base = handle;
+    tally.same_base += handle == tally.first_base;
+    m.initialize(2010500);
+    HostCall call;
+    for (int f = 0; f < 3; ++f) {
+      HostObject o(w, h, input);
+      call.Run(m.get_table(), o, 12.5);
+      tally.wrong += o.image != want;
+    }
+    auto sections = WritableSections(handle);
+    FreeLibrary(handle);
+    const double freed = SecondsNow();
+    tally.kept_loaded += !WaitUntil([&] { return GetModuleHandleA(copy.c_str()) == nullptr; });
+    tally.unload_seconds += SecondsNow() - freed;
+    ++tally.cycles;
+    return sections;
+  };
+  // The first cycle's system and heap structures stay.
+  const int threads = ThreadCount();
+  if (!checks.Check(!cycle().empty(), "the copy loads")) return;
+  WaitUntil([&] { return ThreadCount() <= threads; });
+  const std::size_t before = CommittedPrivateBytes();
+  constexpr int kCycles = 100;
+  for (int k = 0; k < kCycles; ++k) cycle();
+  WaitUntil([&] { return ThreadCount() <= threads; });
+  const int left = ThreadCount() - threads;
+  const long long grown = static_cast<long long>(CommittedPrivateBytes()) - static_cast<long long>(before);
+  std::printf(
+      "   %d cycles: %d more threads, %lld KiB more committed; %d at the first cycle's base; "
+      "the image gone %.1f ms after FreeLibrary on average\n",
+      kCycles, left, grown / 1024, tally.same_base, tally.unload_seconds / tally.cycles * 1e3);
+  checks.Equal(tally.wrong, 0, std::to_string(kCycles) + " cycles: frames that differ from the definition");
+  checks.Equal(tally.kept_loaded, 0, "cycles whose image was still loaded 2 s after FreeLibrary");
+  checks.Check(left <= 0, "and leave no thread (" + std::to_string(left) + " more)");
+  checks.Check(grown < (1ll << 20),
+               "and leave committed memory within 1 MiB (" + std::to_string(grown) + " bytes more)");
+
+  // A thread asleep in an unloaded image wakes into whatever is mapped there:
+  // Wine's condition variables wait on their own address, so waking every
+  // word of the image's writable sections wakes any that is left.
+  using WakeFn = void(WINAPI*)(void*);
+  const auto wake = reinterpret_cast<WakeFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernelbase.dll"), "WakeByAddressAll")));
+  if (checks.Check(wake != nullptr, "kernelbase has WakeByAddressAll")) {
+    const auto sections = cycle();
+    const int threads_before_wake = ThreadCount();
+    for (const auto& [start, end] : sections) {
+      for (uintptr_t address = start; address < end; address += 4) wake(reinterpret_cast<void*>(address));
+    }
+    Sleep(100);  // for a thread so woken to run
+    checks.Check(ThreadCount() <= threads, "waking the unloaded image's every word finds none of its threads (" +
+                                               std::to_string(threads_before_wake - threads) + " were left)");
+  }
+  DeleteFileA(copy.c_str());
 }
 
 // A host that rescans its plug-ins thousands of times in one session: each
@@ -724,6 +860,7 @@ int RunChecks(const Module& m, const char* path) {
   CheckCallsAfterUninitialize(m, table);
   CheckExhaustedHeap(path);
   CheckLoadCycles(path);
+  CheckUnloadWithoutUninitialize(path);
   CheckSlotsOverLoadCycles(path);
   CheckCallersFloatState(path);
   checks.Section("table after the calls");
@@ -912,7 +1049,7 @@ int Compare(int w, int h, const char* frame_path, int reps, int count, char** mo
     Module module;
     FILTER_PLUGIN_TABLE* table;
     int processors;
-    double warm = 1e9, new_setting = 1e9;
+    double warm = 1e9, new_setting = 1e9, rested = 1e9;
   };
   std::vector<Entry> entries(count);
   HostCall call;
@@ -942,9 +1079,20 @@ int Compare(int w, int h, const char* frame_path, int reps, int count, char** mo
       e.new_setting = std::min(e.new_setting, timed(e.table, -100.0 + r * 0.7));
     }
   }
+  // A warm call after a pause in which the module's idle threads leave, as
+  // between frames that the user asks for one at a time.
+  for (int r = 0; r < reps; ++r) {
+    for (Entry& e : entries) {
+      UseProcessors(all, e.processors);
+      timed(e.table, 12.5);
+      Sleep(250);
+      e.rested = std::min(e.rested, timed(e.table, 12.5));
+    }
+  }
   UseProcessors(all, 0);
   for (Entry& e : entries) {
-    std::printf("%s warm_ms %.3f new_setting_ms %.3f\n", e.module_arg.c_str(), e.warm * 1e3, e.new_setting * 1e3);
+    std::printf("%s warm_ms %.3f new_setting_ms %.3f rested_ms %.3f\n", e.module_arg.c_str(), e.warm * 1e3,
+                e.new_setting * 1e3, e.rested * 1e3);
     e.module.uninitialize();
   }
   return 0;
@@ -961,12 +1109,24 @@ int Usage() {
   return 2;
 }
 
+// A fault no one handles, on any thread, ends the process at once: Wine's
+// way (starting a debugger that is not there) can hang when the fault left a
+// lock of the system's held, as a thread of an unloaded module's does.
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* e = info->ExceptionRecord;
+  std::printf("FAILED: exception %08lx at %p on thread %lu\n", e->ExceptionCode, e->ExceptionAddress,
+              GetCurrentThreadId());
+  TerminateProcess(GetCurrentProcess(), 3);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Unbuffered (the C runtime has no line buffering), so that a run that dies
   // shows how far it got.
   setvbuf(stdout, nullptr, _IONBF, 0);
+  SetUnhandledExceptionFilter(EndOnFault);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--noise") {
     if (argc != 6) return Usage();
