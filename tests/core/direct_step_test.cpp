@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,13 +29,38 @@ TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
   }
   for (CpuLevel level : CpuLevels()) EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), level);
   EXPECT_EQ(CpuLevelNamed(nullptr), FastestCpuLevel());
-  // A level of the other architecture is known but never run here.
-  const char* elsewhere = FastestCpuLevel() == CpuLevel::kNeon ? "sse2" : "neon";
-  for (const char* absent : {FastestCpuLevel() != CpuLevel::kAvx2 ? "avx2" : elsewhere, elsewhere}) {
+  // A level this CPU lacks, or of another architecture, is known but refused.
+  int absent = 0;
+  for (CpuLevel level : KnownCpuLevels()) {
+    if (std::find(CpuLevels().begin(), CpuLevels().end(), level) != CpuLevels().end()) continue;
+    ++absent;
     error.clear();
-    EXPECT_EQ(ParseCpuLevel(absent, &error), std::nullopt) << absent;
+    EXPECT_EQ(ParseCpuLevel(CpuLevelName(level), &error), std::nullopt) << CpuLevelName(level);
     EXPECT_NE(error.find("not supported by this CPU"), std::string::npos) << error;
+    EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), std::nullopt) << CpuLevelName(level);
   }
+  EXPECT_GT(absent, 0) << "every build knows the levels of another architecture";
+}
+
+// The ladder: the levels this CPU runs are the lowest of this build's, in
+// order, each on the rungs of those below it.
+TEST(CpuLevelTest, TheLevelsRunAreTheLowestRungsInOrder) {
+  const std::span<const CpuLevel> run = CpuLevels(), known = KnownCpuLevels();
+  ASSERT_FALSE(run.empty());
+  EXPECT_EQ(run.front(), CpuLevel::kReference);
+  EXPECT_EQ(FastestCpuLevel(), run.back());
+  ASSERT_LE(run.size(), known.size());
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    EXPECT_EQ(run[k], known[k]) << k;
+    for (std::size_t below = 0; below <= k; ++below) {
+      EXPECT_TRUE(AtLeast(run[k], run[below])) << CpuLevelName(run[k]) << " over " << CpuLevelName(run[below]);
+    }
+    for (std::size_t above = k + 1; above < run.size(); ++above) EXPECT_FALSE(AtLeast(run[k], run[above]));
+  }
+  // No rung of another architecture: an x86 kernel is never taken for NEON.
+  EXPECT_FALSE(AtLeast(CpuLevel::kNeon, CpuLevel::kSse2));
+  EXPECT_FALSE(AtLeast(CpuLevel::kAvx2, CpuLevel::kNeon));
+  EXPECT_FALSE(AtLeast(CpuLevel::kReference, CpuLevel::kSse2));
 }
 
 // What the turn leaves to RotateChroma, case by case: where it decides, its
