@@ -101,4 +101,33 @@ TEST(DirectTurnTest, TheTurnDecidesWhereItsBoundAllowsAndNowhereElse) {
   }
 }
 
+// Each half-axis's rule (AxisTurn), which the fast forms take instead of the
+// turn, against the turn at every length it covers; and where it holds: on
+// every half-axis at the quarter turns (which would go to the double-precision
+// turn pixel by pixel without it), nowhere else.
+TEST(DirectTurnTest, WholeHalfAxesGiveTheTurnsResultAtEveryLength) {
+  const int unit[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const auto rule = [](int per_r, int step, int r) { return std::clamp(per_r * r + step, -32768, 32767); };
+  for (int16_t tag : {0, 900, -900, 1800, -1800, 1, -1, 450, 125, -1234, 2000, -2000}) {
+    const DirectTurn turn = DirectTurnFor(AngleOfTag(tag));
+    const bool quarter = tag % 900 == 0;
+    EXPECT_EQ(turn.any_whole_axis, quarter) << "tag " << tag;
+    for (int h = 0; h < 4; ++h) {
+      const AxisTurn& axis = turn.axes[h];
+      EXPECT_EQ(axis.whole, quarter) << "tag " << tag << ", half-axis " << h;
+      if (!axis.whole) continue;
+      int wrong = 0;
+      for (int r = 1; r <= 32768; ++r) {
+        const int cb = unit[h][0] * r, cr = unit[h][1] * r;
+        if (cb > 32767 || cr > 32767) continue;
+        ChromaPair got{};
+        const bool decided = TurnOfPair(static_cast<int16_t>(cb), static_cast<int16_t>(cr), turn, &got);
+        wrong += !decided || got.cb != rule(axis.cb_per_r, axis.cb_step, r) ||
+                 got.cr != rule(axis.cr_per_r, axis.cr_step, r);
+      }
+      EXPECT_EQ(wrong, 0) << "tag " << tag << ", half-axis " << h;
+    }
+  }
+}
+
 }  // namespace
