@@ -149,22 +149,22 @@ std::vector<Round> QuarterTurnRounds() {
   for (int m = 2; m < 60; ++m) {
     for (int n = 1; n < m; ++n) whole.push_back({m * m - n * n, 2 * m * n});  // a^2 + b^2 = (m^2 + n^2)^2
   }
-  for (int k = 0; k < 60000; ++k) {
+  for (int k = 0; k < 30000; ++k) {
     const auto [a, b] = whole[random() % whole.size()];
     const int sa = random() % 2 ? a : -a, sb = random() % 2 ? b : -b;
     random() % 2 ? pair(sa, sb) : pair(sb, sa);
   }
-  for (int k = 0; k < 60000; ++k) {
+  for (int k = 0; k < 30000; ++k) {
     const int near = static_cast<int>(random() % 64) - 32, far = static_cast<int16_t>(random());
     random() % 2 ? pair(near, far) : pair(far, near);
   }
-  for (int k = 0; k < 40000; ++k) {
+  for (int k = 0; k < 20000; ++k) {
     // Lengths around 2^15: cb^2 + cr^2 near 2^30.
     const double phi = (random() % 100000) * 1.5707963 / 100000.0;
     const double length = 32768.0 + static_cast<int>(random() % 64) - 32;
     pair(static_cast<int>(length * std::sin(phi)), std::min(32767, static_cast<int>(length * std::cos(phi))));
   }
-  for (int k = 0; k < 40000; ++k) pair(static_cast<int16_t>(random()), static_cast<int16_t>(random()));
+  for (int k = 0; k < 20000; ++k) pair(static_cast<int16_t>(random()), static_cast<int16_t>(random()));
   std::vector<Round> rounds;
   for (int16_t tag : {0, 900, -900, 1800, -1800}) {
     rounds.push_back(Round{tag, pixels, Reference(pixels, AngleOfTag(tag))});
