@@ -1,8 +1,10 @@
 // The direct step alone, every CPU level, on 1080p frames at several settings,
 // against the frame's memory floor (one copy of the frame). Prints one line a
 // case: "direct LEVEL FRAME TAG MS" and "floor FRAME MS", the fastest of the
-// repetitions. scripts/bench-direct-step.sh runs an older build's copy of this
-// program in the same rounds and prints the ratios.
+// repetitions; then the RGBA layer's whole path on the photographs as RGBA,
+// which at SSE2 and AVX2 runs the same single-precision turn in its one pass,
+// "rgba LEVEL FRAME TAG MS" for every level above the reference. scripts/bench-direct-step.sh runs an older build's
+// copy of this program in the same rounds and prints the ratios.
 //
 // Built against an older core, where the direct step took the angle with
 // each call, with -DQUENLOR_TIMING_ANGLE_PER_CALL.
@@ -20,6 +22,9 @@
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "direct_step.h"
+#if !defined(QUENLOR_TIMING_ANGLE_PER_CALL)
+#include "rgba_correction.h"
+#endif
 
 namespace {
 
@@ -65,7 +70,11 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".rgb") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  for (const auto& file : files) frames.push_back(PhotoFrom8BitYcbcr(file.stem().string(), ReadRgbFile(file.string())));
+  std::vector<std::vector<uint8_t>> photos;
+  for (const auto& file : files) {
+    photos.push_back(ReadRgbFile(file.string()));
+    frames.push_back(PhotoFrom8BitYcbcr(file.stem().string(), photos.back()));
+  }
   frames.push_back(Pattern());
   frames.push_back(EveryPixelADifferentPair());
 
@@ -104,5 +113,25 @@ int main(int argc, char** argv) {
       }
     }
   }
+#if !defined(QUENLOR_TIMING_ANGLE_PER_CALL)
+  std::vector<uint8_t> out(std::size_t{4} * kBenchWidth * kBenchHeight);
+  for (std::size_t k = 0; k < photos.size(); ++k) {
+    const std::vector<uint8_t> rgba = RgbaOf(photos[k]);
+    for (int16_t tag : tags) {
+      for (CpuLevel level : CpuLevels().subspan(1)) {
+        RgbaCorrection correction(level);
+        correction.SetTag(tag);
+        double best = 1e30;
+        for (int rep = 0; rep < repetitions; ++rep) {
+          const auto start = Clock::now();
+          correction.CorrectFrame(rgba.data(), out.data(), kBenchWidth, kBenchHeight);
+          best = std::min(best, Milliseconds(Clock::now() - start));
+        }
+        std::printf("rgba %s %s %d %.4f\n", CpuLevelName(level), files[k].stem().string().c_str(), tag, best);
+        std::fflush(stdout);
+      }
+    }
+  }
+#endif
   return 0;
 }

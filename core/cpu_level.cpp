@@ -1,5 +1,7 @@
 #include "cpu_level.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #if defined(QUENLOR_X86)
@@ -8,39 +10,76 @@
 
 namespace {
 
-// Each level needs at most what those after it need, so the ones a CPU runs
-// are always a prefix. Constant: nothing to set up, safe from any thread.
-constexpr CpuLevel kLevels[] = {
-    CpuLevel::kReference,
+// A level's row: its QUENLOR_CPU name and what it needs of the CPU and the
+// operating system beyond the rung below it.
+struct Rung {
+  CpuLevel level;
+  const char* name;
+  bool (*runs)();
+};
+
+// Nothing to ask: the reference, and each architecture's baseline.
+bool Always() { return true; }
+
+// This build's ladder, lowest first. The levels a CPU runs are the rows up to
+// the first whose check fails. Constant: nothing to set up, safe from any
+// thread.
+constexpr Rung kLadder[] = {
+    {CpuLevel::kReference, "reference", Always},
 #if defined(QUENLOR_X86)
-    CpuLevel::kSse2,
-    CpuLevel::kAvx2,
+    {CpuLevel::kSse2, "sse2", Always},  // every x86 build is compiled for it
+    {CpuLevel::kAvx2, "avx2", CpuHasAvx2},
 #elif defined(QUENLOR_NEON)
-    CpuLevel::kNeon,
+    {CpuLevel::kNeon, "neon", Always},  // every ARM64 Linux system has it
 #endif
 };
 
-std::size_t LevelsThisCpuRuns() {
-#if defined(QUENLOR_X86)
-  // SSE2 is the baseline of every x86 build.
-  return CpuHasAvx2() ? 3 : 2;
-#elif defined(QUENLOR_NEON)
-  // Every ARM64 Linux system has NEON: nothing to ask the CPU.
-  return 2;
-#else
-  return 1;
+// The other architectures' levels, never run here: named, so that a
+// QUENLOR_CPU meant for another machine is refused as not on this CPU rather
+// than as unknown.
+constexpr Rung kElsewhere[] = {
+#if !defined(QUENLOR_X86)
+    {CpuLevel::kSse2, "sse2", nullptr},
+    {CpuLevel::kAvx2, "avx2", nullptr},
 #endif
-}
+#if !defined(QUENLOR_NEON)
+    {CpuLevel::kNeon, "neon", nullptr},
+#endif
+};
 
-constexpr const char* kNames[] = {"reference", "sse2", "avx2", "neon"};
+constexpr std::size_t kRungs = std::size(kLadder);
+constexpr std::size_t kKnown = kRungs + std::size(kElsewhere);
+
+constexpr std::array<CpuLevel, kKnown> kKnownLevels = [] {
+  std::array<CpuLevel, kKnown> levels{};
+  for (std::size_t k = 0; k < kRungs; ++k) levels[k] = kLadder[k].level;
+  for (std::size_t k = kRungs; k < kKnown; ++k) levels[k] = kElsewhere[k - kRungs].level;
+  return levels;
+}();
+
+std::size_t RungsThisCpuRuns() {
+  std::size_t count = 1;
+  while (count < kRungs && kLadder[count].runs()) ++count;
+  return count;
+}
 
 }  // namespace
 
-std::span<const CpuLevel> CpuLevels() { return {kLevels, LevelsThisCpuRuns()}; }
+std::span<const CpuLevel> CpuLevels() { return {kKnownLevels.data(), RungsThisCpuRuns()}; }
 
 CpuLevel FastestCpuLevel() { return CpuLevels().back(); }
 
-const char* CpuLevelName(CpuLevel level) { return kNames[static_cast<int>(level)]; }
+std::span<const CpuLevel> KnownCpuLevels() { return kKnownLevels; }
+
+const char* CpuLevelName(CpuLevel level) {
+  for (const Rung& rung : kLadder) {
+    if (rung.level == level) return rung.name;
+  }
+  for (const Rung& rung : kElsewhere) {
+    if (rung.level == level) return rung.name;
+  }
+  return "unknown";
+}
 
 std::optional<CpuLevel> CpuLevelNamed(const char* value) {
   if (value == nullptr || *value == '\0') return FastestCpuLevel();
@@ -55,7 +94,7 @@ std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error) {
   if (const std::optional<CpuLevel> level = CpuLevelNamed(value)) return level;
   const std::string_view name(value);
   bool known = false;
-  for (const char* known_name : kNames) known = known || name == known_name;
+  for (CpuLevel level : KnownCpuLevels()) known = known || name == CpuLevelName(level);
   std::string names;
   for (CpuLevel level : CpuLevels()) names += std::string(names.empty() ? "" : ", ") + CpuLevelName(level);
   *error = "QUENLOR_CPU=" + std::string(name) + (known ? " is not supported by this CPU" : " names no CPU level") +

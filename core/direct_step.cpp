@@ -15,13 +15,12 @@ void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) 
 }
 
 RotatePixelsFn DirectStepFor(CpuLevel level) {
-  switch (level) {
+  // The widest kernel at or below the level, the widest asked first.
 #if defined(QUENLOR_X86)
-    case CpuLevel::kSse2: return RotatePixelsSse2;
-    case CpuLevel::kAvx2: return RotatePixelsAvx2;
+  if (AtLeast(level, CpuLevel::kAvx2)) return RotatePixelsAvx2;
+  if (AtLeast(level, CpuLevel::kSse2)) return RotatePixelsSse2;
 #elif defined(QUENLOR_NEON)
-    case CpuLevel::kNeon: return RotatePixelsNeon;
+  if (AtLeast(level, CpuLevel::kNeon)) return RotatePixelsNeon;
 #endif
-    default: return RotatePixelsReference;
-  }
+  return RotatePixelsReference;
 }

@@ -14,9 +14,9 @@ using RotatePixelsFn = void (*)(PIXEL_YC* pixels, int32_t n, const DirectTurn& t
 // The plain form: TurnChroma, one pixel after another.
 void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);
 
-// The form of a level this CPU runs: the plain loop at kReference, SSE2 and
-// AVX2 kernels (core/x86/) above it on x86, the NEON kernel (core/arm64/) on
-// ARM64.
+// The form of a level this CPU runs: the plain loop at kReference, above it
+// the widest kernel at or below the level: SSE2 and AVX2 (core/x86/) on x86,
+// NEON (core/arm64/) on ARM64.
 RotatePixelsFn DirectStepFor(CpuLevel level);
 
 // One setting's direct step at one CPU level: the turn is made once, here.

@@ -74,6 +74,48 @@ bool NearWhole(double x, double margin) {
   return (f < margin && std::fabs(x) >= 1.0) || f > 1.0 - margin;
 }
 
+// The correction the turn takes for every pair of the half-axis through the
+// unit pair (b, c), or -1 where it cannot say for all of them. For (r b, r c)
+// the cross product is fl(r x) with x the unit pair's (exact: one term is
+// zero), whose sign is x's and which clears the band r kBandPerLength for
+// every r where |x| >= 2 kBandPerLength.
+int AxisCorrection(const DirectTurn& turn, double b, double c) {
+  bool unsure = false;
+  const bool above = Beyond(turn.above, b, c, 2.0 * kBandPerLength, &unsure);
+  const bool below = !Beyond(turn.below, b, c, 2.0 * kBandPerLength, &unsure);
+  if (unsure) return -1;
+  return above ? 2 : below ? 1 : 0;
+}
+
+// Whether trunc(fl(r x)) is m r + step for every r from 1 to 32768, with m
+// the whole number nearest x, and the turn's margin test passes it: x lies
+// within 2^-16 of m (so r |x - m| < 1/2), and for m != 0 farther from it
+// than the margin and the product's rounding (below r 2^-52) together, which
+// also fixes the side.
+bool WholeInR(double x, int8_t* per_r, int8_t* step) {
+  const double m = std::round(x);
+  const double e = x - m;  // exact: m is 0 or within a factor two of x
+  if (!(std::fabs(m) <= 1.0 && std::fabs(e) < 0x1p-16)) return false;
+  *per_r = static_cast<int8_t>(m);
+  *step = 0;
+  if (m == 0.0) return true;
+  if (!(std::fabs(e) > kMarginPerLength + 0x1p-52)) return false;
+  if ((e > 0.0) != (m > 0.0)) *step = static_cast<int8_t>(-m);  // |r x| < r: toward zero to r - 1
+  return true;
+}
+
+// The rule of one half-axis: the turn's u = fl(q (b C - c S)) and
+// v = fl(q (c C + b S)) with q = 1 (rho = r exactly), each one product.
+AxisTurn AxisTurnOf(const DirectTurn& turn, double b, double c) {
+  AxisTurn axis{};
+  const int k = AxisCorrection(turn, b, c);
+  if (k < 0) return axis;
+  const double x_cb = b * turn.cos_turn[k] - c * turn.sin_turn[k];
+  const double x_cr = c * turn.cos_turn[k] + b * turn.sin_turn[k];
+  axis.whole = WholeInR(x_cb, &axis.cb_per_r, &axis.cb_step) && WholeInR(x_cr, &axis.cr_per_r, &axis.cr_step);
+  return axis;
+}
+
 }  // namespace
 
 DirectTurn DirectTurnFor(float angle) {
@@ -100,6 +142,16 @@ DirectTurn DirectTurnFor(float angle) {
   const double least = DegreesOf(-kLargestDirection);
   turn.below = ThresholdAt(a, least - a >= 0.0, most - a < 0.0, &turn.turns);
   turn.above = ThresholdAt(a + 360.0, least - a > 360.0, !(most - a > 360.0), &turn.turns);
+  if (!turn.turns) return turn;
+
+  const double unit[4][2] = {{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.0, -1.0}};
+  for (int k = 0; k < 4; ++k) {
+    // At angle 0 RotateChroma gives the cr axis and the positive cb axis back.
+    const bool kept = turn.keeps_axes && k != 1;
+    turn.axes[k] = kept ? AxisTurn{true, static_cast<int8_t>(unit[k][0]), 0, static_cast<int8_t>(unit[k][1]), 0}
+                        : AxisTurnOf(turn, unit[k][0], unit[k][1]);
+    turn.any_whole_axis = turn.any_whole_axis || turn.axes[k].whole;
+  }
   return turn;
 }
 

@@ -35,6 +35,18 @@ struct TurnThreshold {
   double sin_psi;
 };
 
+// The pairs of one half-axis, (r, 0), (-r, 0), (0, r) or (0, -r) for r from
+// 1 to 32768, at a setting where each turns to whole numbers in r:
+// (cb_per_r r + cb_step, cr_per_r r + cr_step), saturated to 16 bits. On an
+// axis the turn is one product a component, fl(r x) for a fixed x; at the
+// quarter turns (angles 0, +-90, +-180) x lies just off -1, 0 or 1, too near
+// for the single-precision turn to tell the side but far enough for the
+// double-precision one, whose result this rule is for every r (docs/rounding.md).
+struct AxisTurn {
+  bool whole;  // false: the half-axis goes through the turn like any pair
+  int8_t cb_per_r, cb_step, cr_per_r, cr_step;
+};
+
 // Everything the turn needs for one angle, made once per setting.
 struct DirectTurn {
   float angle;
@@ -50,6 +62,10 @@ struct DirectTurn {
   double sin_turn[3];
   TurnThreshold below;  // a pair beyond it does not take the +360 correction
   TurnThreshold above;  // a pair beyond it takes the -360 correction
+  // The half-axes in the order +cb, -cb, +cr, -cr; at angle 0 the kept ones
+  // among them. any_whole_axis: whether any is whole.
+  AxisTurn axes[4];
+  bool any_whole_axis;
 };
 
 // 2^-46 and 2^-48: twice the proven bounds (docs/rounding.md), for angles

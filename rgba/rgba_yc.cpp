@@ -1,6 +1,7 @@
 #include "rgba_yc.h"
 
 #include <cmath>
+#include <vector>
 
 #include "rgba_yc_rows.h"
 #if defined(QUENLOR_X86)
@@ -53,26 +54,21 @@ constexpr RgbaRowForm kNeon{"neon", RgbaRowToYcNeon, YcRowToRgbaNeon, nullptr};
 
 std::span<const RgbaRowForm> RgbaRowForms() {
   // One form a level this CPU runs, the reference's first.
-  struct Forms {
-    RgbaRowForm form[4];
-    size_t count = 0;
-  };
-  static const Forms forms = [] {
-    Forms f{};
-    for (CpuLevel level : CpuLevels()) f.form[f.count++] = RgbaRowFormFor(level);
+  static const std::vector<RgbaRowForm> forms = [] {
+    std::vector<RgbaRowForm> f;
+    for (CpuLevel level : CpuLevels()) f.push_back(RgbaRowFormFor(level));
     return f;
   }();
-  return {forms.form, forms.count};
+  return forms;
 }
 
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level) {
-  switch (level) {
+  // The widest rows at or below the level, the widest asked first.
 #if defined(QUENLOR_X86)
-    case CpuLevel::kSse2: return kSse2;
-    case CpuLevel::kAvx2: return kAvx2;
+  if (AtLeast(level, CpuLevel::kAvx2)) return kAvx2;
+  if (AtLeast(level, CpuLevel::kSse2)) return kSse2;
 #elif defined(QUENLOR_NEON)
-    case CpuLevel::kNeon: return kNeon;
+  if (AtLeast(level, CpuLevel::kNeon)) return kNeon;
 #endif
-    default: return kPortable;
-  }
+  return kPortable;
 }

@@ -40,6 +40,7 @@ struct RgbaRowForm {
 // tests, which hold every one to the definition.
 std::span<const RgbaRowForm> RgbaRowForms();
 
-// The form of a CPU level: the portable loops at kReference, each SIMD
-// level's own rows above it.
+// The form of a CPU level: the portable loops at kReference, above it the
+// widest SIMD rows at or below the level, named after the level they were
+// written for.
 const RgbaRowForm& RgbaRowFormFor(CpuLevel level);

@@ -21,9 +21,11 @@ stage "native" build_and_test native
 # What reads QUENLOR_CPU (label "cpu": the command, the frei0r effect in its
 # hosts) at each CPU level below the fastest, forced; the native stage ran the
 # fastest, and the kernel suite runs every level itself. The tests labelled
-# "once" use no kernel.
-levels="reference"
-grep -qw avx2 /proc/cpuinfo && levels="$levels sse2"
+# "once" use no kernel. The levels this CPU runs are the kernel suite's first
+# line, the fastest last.
+levels=$(build/native/tests/kernels/kernel_tests --gtest_list_tests 2>/dev/null | sed -n 's/^CPU levels: //p')
+levels=${levels% *}
+[ -n "$levels" ] || levels=reference
 for level in $levels; do
   stage "native, QUENLOR_CPU=$level" env QUENLOR_CPU=$level ctest --preset native -j "$(nproc)" -L cpu -LE 'exhaustive|oracle|once'
 done

@@ -5,16 +5,13 @@
 #endif
 
 RotateRunOfHitsFn TableHitsFor(CpuLevel level) {
-  switch (level) {
 #if defined(QUENLOR_X86)
-    case CpuLevel::kSse2:
-    // AVX2 keeps the SSE2 form: a group read by two gathers measured slower on
-    // photographs (their slots are in the cache) and on every pair distinct,
-    // and gained 10 % only on grain (docs/performance.md).
-    case CpuLevel::kAvx2: return RotateRunOfHitsSse2;
+  // AVX2 and above keep the SSE2 form: a group read by two gathers measured
+  // slower on photographs (their slots are in the cache) and on every pair
+  // distinct, and gained 10 % only on grain (docs/performance.md).
+  if (AtLeast(level, CpuLevel::kSse2)) return RotateRunOfHitsSse2;
 #endif
-    // ARM64 keeps the plain form at the NEON level too: a NEON form would need
-    // an ARM64 machine to show that it is faster (under qemu speed says nothing).
-    default: return RotateRunOfHitsPlain;
-  }
+  // ARM64 keeps the plain form at the NEON level too: a NEON form would need
+  // an ARM64 machine to show that it is faster (under qemu speed says nothing).
+  return RotateRunOfHitsPlain;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,13 +29,38 @@ TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
   }
   for (CpuLevel level : CpuLevels()) EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), level);
   EXPECT_EQ(CpuLevelNamed(nullptr), FastestCpuLevel());
-  // A level of the other architecture is known but never run here.
-  const char* elsewhere = FastestCpuLevel() == CpuLevel::kNeon ? "sse2" : "neon";
-  for (const char* absent : {FastestCpuLevel() != CpuLevel::kAvx2 ? "avx2" : elsewhere, elsewhere}) {
+  // A level this CPU lacks, or of another architecture, is known but refused.
+  int absent = 0;
+  for (CpuLevel level : KnownCpuLevels()) {
+    if (std::find(CpuLevels().begin(), CpuLevels().end(), level) != CpuLevels().end()) continue;
+    ++absent;
     error.clear();
-    EXPECT_EQ(ParseCpuLevel(absent, &error), std::nullopt) << absent;
+    EXPECT_EQ(ParseCpuLevel(CpuLevelName(level), &error), std::nullopt) << CpuLevelName(level);
     EXPECT_NE(error.find("not supported by this CPU"), std::string::npos) << error;
+    EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), std::nullopt) << CpuLevelName(level);
   }
+  EXPECT_GT(absent, 0) << "every build knows the levels of another architecture";
+}
+
+// The ladder: the levels this CPU runs are the lowest of this build's, in
+// order, each on the rungs of those below it.
+TEST(CpuLevelTest, TheLevelsRunAreTheLowestRungsInOrder) {
+  const std::span<const CpuLevel> run = CpuLevels(), known = KnownCpuLevels();
+  ASSERT_FALSE(run.empty());
+  EXPECT_EQ(run.front(), CpuLevel::kReference);
+  EXPECT_EQ(FastestCpuLevel(), run.back());
+  ASSERT_LE(run.size(), known.size());
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    EXPECT_EQ(run[k], known[k]) << k;
+    for (std::size_t below = 0; below <= k; ++below) {
+      EXPECT_TRUE(AtLeast(run[k], run[below])) << CpuLevelName(run[k]) << " over " << CpuLevelName(run[below]);
+    }
+    for (std::size_t above = k + 1; above < run.size(); ++above) EXPECT_FALSE(AtLeast(run[k], run[above]));
+  }
+  // No rung of another architecture: an x86 kernel is never taken for NEON.
+  EXPECT_FALSE(AtLeast(CpuLevel::kNeon, CpuLevel::kSse2));
+  EXPECT_FALSE(AtLeast(CpuLevel::kAvx2, CpuLevel::kNeon));
+  EXPECT_FALSE(AtLeast(CpuLevel::kReference, CpuLevel::kSse2));
 }
 
 // What the turn leaves to RotateChroma, case by case: where it decides, its
@@ -71,6 +98,35 @@ TEST(DirectTurnTest, TheTurnDecidesWhereItsBoundAllowsAndNowhereElse) {
     }
     const ChromaPair through = TurnChroma(c.cb, c.cr, turn);
     EXPECT_TRUE(through.cb == want.cb && through.cr == want.cr) << c.what;
+  }
+}
+
+// Each half-axis's rule (AxisTurn), which the fast forms take instead of the
+// turn, against the turn at every length it covers; and where it holds: on
+// every half-axis at the quarter turns (which would go to the double-precision
+// turn pixel by pixel without it), nowhere else.
+TEST(DirectTurnTest, WholeHalfAxesGiveTheTurnsResultAtEveryLength) {
+  const int unit[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const auto rule = [](int per_r, int step, int r) { return std::clamp(per_r * r + step, -32768, 32767); };
+  for (int16_t tag : {0, 900, -900, 1800, -1800, 1, -1, 450, 125, -1234, 2000, -2000}) {
+    const DirectTurn turn = DirectTurnFor(AngleOfTag(tag));
+    const bool quarter = tag % 900 == 0;
+    EXPECT_EQ(turn.any_whole_axis, quarter) << "tag " << tag;
+    for (int h = 0; h < 4; ++h) {
+      const AxisTurn& axis = turn.axes[h];
+      EXPECT_EQ(axis.whole, quarter) << "tag " << tag << ", half-axis " << h;
+      if (!axis.whole) continue;
+      int wrong = 0;
+      for (int r = 1; r <= 32768; ++r) {
+        const int cb = unit[h][0] * r, cr = unit[h][1] * r;
+        if (cb > 32767 || cr > 32767) continue;
+        ChromaPair got{};
+        const bool decided = TurnOfPair(static_cast<int16_t>(cb), static_cast<int16_t>(cr), turn, &got);
+        wrong += !decided || got.cb != rule(axis.cb_per_r, axis.cb_step, r) ||
+                 got.cr != rule(axis.cr_per_r, axis.cr_step, r);
+      }
+      EXPECT_EQ(wrong, 0) << "tag " << tag << ", half-axis " << h;
+    }
   }
 }
 

@@ -3,10 +3,13 @@
 // worked out once and kept for every level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "chroma_rotation.h"
@@ -124,6 +127,53 @@ std::vector<Round> LineRounds() {
 
 TEST_P(KernelTest, DirectStepOnTheAxesAndDiagonals) {
   static const std::vector<Round> rounds = LineRounds();
+  for (const Round& r : rounds) {
+    EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
+  }
+}
+
+// At the quarter turns the fast forms take whole half-axes and, at angle 0,
+// the half-plane cb > 0 from rules, and hand the pairs of whole-number
+// length to RotateChroma through a memo of the call: pairs next to the axes,
+// lengths next to whole numbers and next to 2^15, where the rule at 0 stops,
+// and many pairs of whole-number length, over and over in one run (more than
+// the memo's slots, so that they collide, and past a flush of the deferred
+// lanes).
+std::vector<Round> QuarterTurnRounds() {
+  std::mt19937 random(904);
+  std::vector<PIXEL_YC> pixels;
+  const auto pair = [&](int cb, int cr) {
+    pixels.push_back(PIXEL_YC{static_cast<int16_t>(random()), static_cast<int16_t>(cb), static_cast<int16_t>(cr)});
+  };
+  std::vector<std::pair<int, int>> whole;
+  for (int m = 2; m < 60; ++m) {
+    for (int n = 1; n < m; ++n) whole.push_back({m * m - n * n, 2 * m * n});  // a^2 + b^2 = (m^2 + n^2)^2
+  }
+  for (int k = 0; k < 30000; ++k) {
+    const auto [a, b] = whole[random() % whole.size()];
+    const int sa = random() % 2 ? a : -a, sb = random() % 2 ? b : -b;
+    random() % 2 ? pair(sa, sb) : pair(sb, sa);
+  }
+  for (int k = 0; k < 30000; ++k) {
+    const int near = static_cast<int>(random() % 64) - 32, far = static_cast<int16_t>(random());
+    random() % 2 ? pair(near, far) : pair(far, near);
+  }
+  for (int k = 0; k < 20000; ++k) {
+    // Lengths around 2^15: cb^2 + cr^2 near 2^30.
+    const double phi = (random() % 100000) * 1.5707963 / 100000.0;
+    const double length = 32768.0 + static_cast<int>(random() % 64) - 32;
+    pair(static_cast<int>(length * std::sin(phi)), std::min(32767, static_cast<int>(length * std::cos(phi))));
+  }
+  for (int k = 0; k < 20000; ++k) pair(static_cast<int16_t>(random()), static_cast<int16_t>(random()));
+  std::vector<Round> rounds;
+  for (int16_t tag : {0, 900, -900, 1800, -1800}) {
+    rounds.push_back(Round{tag, pixels, Reference(pixels, AngleOfTag(tag))});
+  }
+  return rounds;
+}
+
+TEST_P(KernelTest, DirectStepAtTheQuarterTurns) {
+  static const std::vector<Round> rounds = QuarterTurnRounds();
   for (const Round& r : rounds) {
     EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
   }

@@ -1,9 +1,11 @@
 // Which form of each family a level runs: the plain one at kReference, so
-// that a forced reference level runs no SIMD code anywhere, and a fast one
-// above it wherever the family has one.
+// that a forced reference level runs no SIMD code anywhere, and above it the
+// widest form the family has at or below the level, so that a level bringing
+// no kernel of its own to a family runs the one below it, never the plain one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "direct_step.h"
 #include "kernel_levels.h"
@@ -22,7 +24,7 @@ struct Family {
 
 bool Everywhere(CpuLevel) { return true; }
 // The run of table hits and the one-pass RGBA rows have fast forms on x86 only.
-bool OnX86(CpuLevel level) { return level != CpuLevel::kNeon; }
+bool OnX86(CpuLevel level) { return AtLeast(level, CpuLevel::kSse2); }
 
 const Family kFamilies[] = {
     {"direct step", [](CpuLevel l) { return DirectStepFor(l) == &RotatePixelsReference; }, Everywhere},
@@ -45,11 +47,16 @@ TEST_P(KernelTest, EveryFamilyRunsTheFormOfThisLevel) {
       EXPECT_FALSE(plain) << family.name;
     }
   }
-  // The RGBA rows are named after their level, and listed in the levels' order.
-  const char* rows = level() == CpuLevel::kReference ? "portable" : CpuLevelName(level());
-  EXPECT_STREQ(RgbaRowFormFor(level()).name, rows);
+  // The RGBA rows are named after the level they were written for, this one
+  // or one below it, and listed in the levels' order.
   const auto index =
       static_cast<size_t>(std::find(CpuLevels().begin(), CpuLevels().end(), level()) - CpuLevels().begin());
+  const char* rows = RgbaRowFormFor(level()).name;
+  bool named_at_or_below = level() == CpuLevel::kReference && std::strcmp(rows, "portable") == 0;
+  for (size_t below = 1; below <= index && level() != CpuLevel::kReference; ++below) {
+    named_at_or_below = named_at_or_below || std::strcmp(rows, CpuLevelName(CpuLevels()[below])) == 0;
+  }
+  EXPECT_TRUE(named_at_or_below) << rows;
   ASSERT_LT(index, RgbaRowForms().size());
   EXPECT_STREQ(RgbaRowForms()[index].name, rows);
 }
