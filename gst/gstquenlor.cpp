@@ -230,18 +230,25 @@ GstFlowReturn TransformFrameInPlace(GstVideoFilter* filter, GstVideoFrame* frame
   const int16_t tag = s.tag;
   const int threads_asked = s.threads_asked;
   GST_OBJECT_UNLOCK(filter);
-  if (!s.team || s.team_asked != threads_asked) {
-    s.team.reset();
-    s.team.emplace(std::clamp(threads_asked == 0 ? AllCores() : threads_asked, 1, kMostThreads));
-    s.team_asked = threads_asked;
-  }
-  if (s.layout.kind == LayoutKind::kYuv && s.planar) {
-    s.planar->SetSetting(CorrectionSettingOfTag(tag));
-    const ChromaFrame chroma = ChromaOf(frame);
-    s.planar->CorrectChroma(chroma, chroma, *s.team);
-  } else if (s.layout.kind == LayoutKind::kRgba && s.rgba) {
-    s.rgba->SetTag(tag);
-    CorrectRgbaFrame(*s.rgba, s.layout, frame, *s.team);
+  try {
+    if (!s.team || s.team_asked != threads_asked) {
+      s.team.reset();
+      s.team.emplace(std::clamp(threads_asked == 0 ? AllCores() : threads_asked, 1, kMostThreads));
+      s.team_asked = threads_asked;
+    }
+    if (s.layout.kind == LayoutKind::kYuv && s.planar) {
+      s.planar->SetSetting(CorrectionSettingOfTag(tag));
+      const ChromaFrame chroma = ChromaOf(frame);
+      s.planar->CorrectChroma(chroma, chroma, *s.team);
+    } else if (s.layout.kind == LayoutKind::kRgba && s.rgba) {
+      s.rgba->SetTag(tag);
+      CorrectRgbaFrame(*s.rgba, s.layout, frame, *s.team);
+    }
+  } catch (...) {
+    // Only taking a lock could throw here: GStreamer hears of it as an error,
+    // never as an exception through its C frames.
+    GST_ELEMENT_ERROR(filter, RESOURCE, FAILED, ("the correction failed"), (nullptr));
+    return GST_FLOW_ERROR;
   }
   return GST_FLOW_OK;
 }
