@@ -29,7 +29,8 @@ packages=(
 # The benchmarks also drive FFmpeg's hue filter and frei0r's hueshift0r, and draw a chart.
 # The GStreamer bench's yardstick, videobalance, is in the good plug-ins.
 [ "${1:-}" = "--with-bench" ] && packages+=(libavfilter-dev pkg-config gnuplot-nox python3 gstreamer1.0-plugins-good)
-# The editors' screenshots (scripts/editor-screenshots.sh) run Kdenlive too, and click.
+# The editors' screenshots (scripts/editor-screenshots.sh) run Kdenlive too, and click;
+# scripts/pitivi-screenshot.sh installs Pitivi and GES's tools itself.
 [ "${1:-}" = "--with-editors" ] && packages+=(kdenlive xdotool)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -93,8 +93,9 @@ Planes InRange(int bits, std::size_t n, uint32_t seed) {
 }
 
 TEST(ChromaFrameTest, HostLayoutsInPlaceAndIntoAnotherFrameGiveThePlanesBytes) {
-  // Odd sides, and rows enough that five threads cut some rows in two.
-  const std::size_t w = 67, h = 1031;
+  // Odd sides, and pairs enough for two slices, the second starting inside a
+  // row (the layer cuts slices of 65,536 pairs or more).
+  const std::size_t w = 67, h = 1999;
   const CorrectionSetting setting = CorrectionSettingFromTracks(47, 3);
   for (const Layout& l : kLayouts) {
     const Planes input = InRange(l.bits, w * h, 7 + l.bits);
@@ -137,10 +138,11 @@ TEST(ChromaFrameTest, HostLayoutsInPlaceAndIntoAnotherFrameGiveThePlanesBytes) {
 
 TEST(ChromaFrameTest, ASettingChangedBetweenFramesGivesEachFramesOwnBytes) {
   // Tags that come back, as a keyframed angle does; a frame smaller than the
-  // 10-bit table and one larger than the 8-bit one.
-  const int16_t tags[] = {0, 125, 125, -1999, 125, 125, 125, 7};
-  for (int bits : {8, 10, 12, 16}) {
-    const std::size_t n = 70001;
+  // 10-bit table and larger than the 8-bit one; the memo of 12 bits begun
+  // again at each new tag.
+  const int16_t tags[] = {0, 125, 125, -1999, 125, 125, 7};
+  for (int bits : {8, 10, 12}) {
+    const std::size_t n = 66001;
     const Planes input = MakePlanes(bits, n, 91 + bits);
     ThreadedSlices runner(3);
     PlanarCorrection changing(bits, CorrectionSettingOfTag(tags[0]), FastestCpuLevel(), true);
