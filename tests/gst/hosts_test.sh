@@ -116,19 +116,20 @@ frames_of() { dd if="$1" of="$5" bs="$4" skip="$2" count="$3" status=none; }
 # through, and after a flushing seek to frame 3 made in PAUSED (the frames
 # before it are then dropped unrendered).
 tags=(-30 -12 6 24 42 60 12.3 12.3)
-keyframes() {
-  local format=$1 w=$2 h=$3 pad=$4 seek=$5 layout bytes
+keyframes() {  # FORMAT W H PAD SEEK [STATE [FRAMES]]
+  local format=$1 w=$2 h=$3 pad=$4 seek=$5 state=${6:-} n=${7:-8} layout bytes
   layout=$("$tool" layout "$format" "$w" "$h" "$pad")
   bytes=$(sed 's/.*frame-size=\([0-9]*\).*/\1/' <<<"$layout")
-  "$tool" make "$format" "$w" "$h" "$pad" 8 "$w" >"$work/k-in.raw"
+  "$tool" make "$format" "$w" "$h" "$pad" "$n" "$w" >"$work/k-in.raw"
   local args=("$work/k-in.raw" "$work/k-out.raw" "$layout")
   [ "$seek" -gt 0 ] && args+=(--seek "$seek")
+  [ -n "$state" ] && args+=(--rounding-toward-zero)
   "$keyframed" "${args[@]}" || { fail "keyframed ${args[*]}"; return; }
   local size frames
   size=$(stat -c %s "$work/k-out.raw")
   frames=$((size / bytes))
-  if [ "$frames" -ne $((8 - seek)) ] || [ $((frames * bytes)) -ne "$size" ]; then
-    fail "keyframes $format seek $seek: $size bytes, not $((8 - seek)) frames of $bytes"
+  if [ "$frames" -ne $((n - seek)) ] || [ $((frames * bytes)) -ne "$size" ]; then
+    fail "keyframes $format seek $seek: $size bytes, not $((n - seek)) frames of $bytes"
     return
   fi
   local i k bad=0
@@ -141,10 +142,15 @@ keyframes() {
     "$tool" compare "$format" "$w" "$h" "$pad" "$work/k-in1.raw" "$work/k-out1.raw" "$work/k-want.y4m" >"$work/k.said" ||
       { fail "keyframes $format seek $seek, frame $k at ${tags[$k]} degrees: $(cat "$work/k.said")"; bad=1; }
   done
-  [ $bad -eq 0 ] && ok "keyframes $format ${w}x$h$([ "$seek" -gt 0 ] && echo ", after a flushing seek to frame $seek"): each of $frames frames at its own time's angle"
+  [ $bad -eq 0 ] && ok "keyframes $format ${w}x$h$([ "$seek" -gt 0 ] && echo ", after a flushing seek to frame $seek")$([ -n "$state" ] && echo ", streaming threads rounding toward zero"): each of $frames frames at its own time's angle"
 }
 keyframes I420_10LE 33 17 0 0
 keyframes NV12 32 16 4 3
+# The streaming threads in another floating-point state (they inherit the
+# application's): the same bytes. Rounding toward zero changes a few pairs
+# in a million, and at 12.3 degrees (frames 6 and 7) but not at the whole
+# degrees before: frames of half a million pairs, from a seek to frame 6.
+keyframes Y444_16LE 1024 512 0 6 toward-zero
 
 # Caps changed mid-stream: concat hands the element an 8-bit 4:2:0 stream,
 # then a 10-bit 4:4:4 one of another size, then an RGBA one; each part is

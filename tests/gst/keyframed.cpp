@@ -4,8 +4,11 @@
 // before the seek are dropped unrendered and those after come at their own
 // times' angles.
 //
-//   keyframed IN OUT LAYOUT [--seek FRAME]
+//   keyframed IN OUT LAYOUT [--seek FRAME] [--rounding-toward-zero]
 //
+// --rounding-toward-zero starts the pipeline from a thread that rounds toward
+// zero (and on x86 flushes denormals to zero and reads them as zero), a state
+// GStreamer's streaming threads inherit: the element's bytes must not change.
 // IN is raw frames, LAYOUT their rawvideoparse properties (frames_tool layout).
 //
 // The keyframes (linear between them): -30 degrees at 0, 60 at 0.2 s, 12.25 at
@@ -15,17 +18,36 @@
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/gst.h>
 
+#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: keyframed IN OUT LAYOUT [--seek FRAME]\n");
     return 2;
   }
+  int seek_frame = -1;
+  bool toward_zero = false;
+  for (int k = 4; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg == "--seek" && k + 1 < argc) seek_frame = std::atoi(argv[++k]);
+    if (arg == "--rounding-toward-zero") toward_zero = true;
+  }
+  if (toward_zero) {
+    std::fesetround(FE_TOWARDZERO);
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);  // flush to zero, denormals are zero
+#endif
+  }
+  // After the state is set: GStreamer's and GLib's threads, made from here on,
+  // start in it.
   gst_init(nullptr, nullptr);
-  const int seek_frame = argc >= 6 && std::string(argv[4]) == "--seek" ? std::atoi(argv[5]) : -1;
   const std::string description = std::string("filesrc location=") + argv[1] + " ! rawvideoparse " + argv[3] +
                                   " framerate=25/1 ! quenlor name=q ! filesink location=" + argv[2];
   GError* error = nullptr;
