@@ -118,8 +118,9 @@ uint64_t LookUpWideAt(const uint32_t* table, int bits, int shift_given, const ui
   return above;
 }
 
-// Calls form<kContiguous, kInPlace>(in_cb, in_cr, out_cb, out_cr, steps) as
-// the part's layout asks.
+// Calls form(contiguous, in_place, steps) with the first two as
+// std::true_type or std::false_type, as the part's layout is: each
+// combination its own compiled loop.
 template <typename Form>
 auto WithLayout(const RowPart& p, std::size_t bytes, int shift, const Form& form) {
   const Steps steps{p.in_cb_step, p.in_cr_step, p.out_cb_step, p.out_cr_step};
