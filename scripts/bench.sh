@@ -37,5 +37,6 @@ machine="machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^
 python3 bench/report.py "$out/native.json" "$out/win32.json" --chart docs/performance-chart.png \
   --machine "$machine"
 bash scripts/bench-frei0r.sh
+bash scripts/bench-gstreamer.sh  # the GStreamer element against videobalance, hueshift0r and identity
 bash scripts/bench-command.sh  # the quenlor command against ffmpeg -vf hue and a plain copy, whole process
 bash scripts/bench-aviutl2.sh  # Quenlor.auf2 in ExEdit2's test host under Wine, against the host's two copies

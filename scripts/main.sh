@@ -2,8 +2,8 @@
 # The main job: builds Quenlor natively, as the 32-bit DLL and as ExEdit2's
 # 64-bit plug-in, packs both for users, shows the real binaries working in
 # their test hosts under Wine, and corrects a real photograph with the quenlor
-# command, with the frei0r effect through ffmpeg and with Quenlor.auf2 in its
-# test host.
+# command, with the frei0r effect through ffmpeg, with the GStreamer element at
+# 10 bits and with Quenlor.auf2 in its test host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,6 +25,9 @@ bash scripts/demo.sh
 
 echo "== the frei0r effect on the photograph, in ffmpeg"
 bash scripts/demo-frei0r.sh
+
+echo "== the GStreamer element on the photograph at 10 bits, in gst-launch-1.0"
+bash scripts/demo-gstreamer.sh
 
 echo "== Quenlor.auf2 on the photograph, in ExEdit2's test host under Wine"
 source scripts/wine-prefix.sh win64

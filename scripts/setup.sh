@@ -16,6 +16,9 @@ packages=(
   # The frei0r effect: its header, the three hosts it is tested in, and
   # frei0r's own effects (hueshift0r is the yardstick of a test).
   frei0r-plugins-dev frei0r-plugins ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
+  # The GStreamer element: GStreamer's development files (the controller's
+  # too, for the keyframes' test), found by pkg-config.
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev pkg-config
   # The editors' files for it: Shotcut under Xvfb adds our filter folder, and
   # Kdenlive's description is read with xmllint (Kdenlive itself is not run).
   shotcut xvfb xauth libxml2-utils
@@ -24,8 +27,10 @@ packages=(
   bsdutils util-linux mount
 )
 # The benchmarks also drive FFmpeg's hue filter and frei0r's hueshift0r, and draw a chart.
-[ "${1:-}" = "--with-bench" ] && packages+=(libavfilter-dev pkg-config gnuplot-nox python3)
-# The editors' screenshots (scripts/editor-screenshots.sh) run Kdenlive too, and click.
+# The GStreamer bench's yardstick, videobalance, is in the good plug-ins.
+[ "${1:-}" = "--with-bench" ] && packages+=(libavfilter-dev pkg-config gnuplot-nox python3 gstreamer1.0-plugins-good)
+# The editors' screenshots (scripts/editor-screenshots.sh) run Kdenlive too, and click;
+# scripts/pitivi-screenshot.sh installs Pitivi and GES's tools itself.
 [ "${1:-}" = "--with-editors" ] && packages+=(kdenlive xdotool)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install gives the command, the effect and the editors' files where
-# users and hosts look: into an empty prefix; configured for /usr, whose
+# cmake --install gives the command, the effect, the editors' files and the
+# GStreamer element (where it is built) where users and hosts look: into an empty prefix; configured for /usr, whose
 # multiarch libdir no frei0r host searches; for one user under a HOME, where
 # ffmpeg, melt and GStreamer find the effect without FREI0R_PATH. The project
 # configures with the effect off, and then needs no frei0r.h.
@@ -13,6 +13,13 @@ failed=0
 fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
 effect_files="lib/frei0r-1/quenlor.so share/shotcut/qml/filters/quenlor/meta.qml
   share/shotcut/qml/filters/quenlor/ui.qml share/kdenlive/effects/frei0r_quenlor.xml"
+# The element goes where GStreamer of the same prefix looks: its plug-in
+# folder, as pkg-config says, under the prefix.
+element_files=""
+if [ -f "$build/gst/libgstquenlor.so" ]; then
+  gst_prefix=$(pkg-config --variable=prefix gstreamer-1.0)
+  element_files=$(pkg-config --variable=pluginsdir gstreamer-1.0 | sed "s|^$gst_prefix/||")/libgstquenlor.so
+fi
 # installed ROOT WHAT FILE...: each FILE is under ROOT.
 installed() {
   local root=$1 what=$2 file; shift 2
@@ -22,10 +29,11 @@ installed() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
-installed "$work/prefix" "cmake --install" bin/quenlor $effect_files
-# Only the effect and the editors' files, nothing of the one-user component.
+installed "$work/prefix" "cmake --install" bin/quenlor $effect_files $element_files
+# Only the effect, the editors' files and the element, nothing of the
+# one-user components.
 extra=$(cd "$work/prefix" && find . -type f ! -path ./bin/quenlor | sed 's|^\./||' | sort | tr '\n' ' ')
-[ "$extra" = "$(echo $effect_files | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "cmake --install put more than the command and the effect's files: $extra"
+[ "$extra" = "$(echo $effect_files $element_files | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "cmake --install put more than the command's, the effect's and the element's files: $extra"
 
 # A tree configured for /usr, given the plug-in already built: its install
 # rules with DESTDIR. Installing copies the file; what is tested is where.
@@ -38,6 +46,12 @@ if cmake -S "$source" -B "$usr" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DQUENLOR_B
     installed "$work/root/usr" "--prefix /usr (libdir $libdir)" $effect_files
   else
     fail "cmake --install --component frei0r of the tree configured for /usr"
+  fi
+  if [ -n "$element_files" ]; then
+    cp "$build/gst/libgstquenlor.so" "$usr/gst/libgstquenlor.so"
+    DESTDIR=$work/root cmake --install "$usr" --component gstreamer >/dev/null &&
+      installed "$work/root/usr" "--prefix /usr" $element_files ||
+      fail "cmake --install --component gstreamer of the tree configured for /usr"
   fi
   # The editors' files are an option.
   if cmake -S "$source" -B "$usr" -DQUENLOR_INSTALL_EDITOR_FILES=OFF >"$work/configure.log" 2>&1 &&
@@ -98,12 +112,14 @@ else
   echo "skipped: GStreamer's frei0r plug-in is not installed"
 fi
 
-# A header path that does not exist stands for a machine without frei0r.h.
-if cmake -S "$source" -B "$work/no-frei0r" -G Ninja -DQUENLOR_BUILD_FREI0R=OFF -DQUENLOR_BUILD_TESTS=OFF \
-     -DFREI0R_INCLUDE_DIR="$work/nowhere" >"$work/configure.log" 2>&1; then
-  echo "ok: configured with the effect off"
+# A header path that does not exist stands for a machine without frei0r.h, a
+# pkg-config that does not exist for one without GStreamer.
+if cmake -S "$source" -B "$work/no-frei0r" -G Ninja -DQUENLOR_BUILD_FREI0R=OFF -DQUENLOR_BUILD_GSTREAMER=OFF \
+     -DQUENLOR_BUILD_TESTS=OFF -DFREI0R_INCLUDE_DIR="$work/nowhere" -DPKG_CONFIG_EXECUTABLE="$work/nowhere/pkg-config" \
+     >"$work/configure.log" 2>&1; then
+  echo "ok: configured with the effect and the element off"
 else
   tail -n 20 "$work/configure.log"
-  fail "configure with QUENLOR_BUILD_FREI0R=OFF"
+  fail "configure with QUENLOR_BUILD_FREI0R=OFF and QUENLOR_BUILD_GSTREAMER=OFF"
 fi
 [ "$failed" -eq 0 ]

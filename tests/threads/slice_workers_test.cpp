@@ -1,4 +1,4 @@
-// The command's team of threads: every slice of a job runs exactly once, on
+// The team of threads: every slice of a job runs exactly once, on
 // however many threads the system gave, however many slices there are.
 #include "slice_workers.h"
 

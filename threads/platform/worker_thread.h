@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A thread of the command's own with a small stack. std::thread takes the
+// A thread of our own with a small stack. std::thread takes the
 // system's default stack (8 MiB of address space on Linux), so that under a
 // limit on the address space a few dozen threads would spend it on stacks the
 // work never uses: the workers keep little on their stacks and take no memory
