@@ -6,24 +6,33 @@
 #include "escaped_text.h"
 
 const char kUsage[] =
-    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-memo] [--threads N] [--quiet]\n"
-    "               INPUT OUTPUT\n"
+    "usage: quenlor [options] INPUT OUTPUT\n"
     "\n"
-    "Turns the chroma of every pixel by an angle, exactly as the Quenlor.auf filter does.\n"
+    "Turns the hue of a video: the chroma (Cb, Cr) of every pixel is turned by an\n"
+    "angle, exact to the last bit; luma, alpha and the stream's headers pass unchanged.\n"
     "\n"
-    "  --hue N        whole degrees, -180..180 (the first track bar)\n"
-    "  --fine N       tenths of a degree, -200..200 (the second track bar)\n"
-    "  --angle DEG    the angle in degrees, a multiple of 0.1 within -200..200\n"
-    "                 (instead of --hue and --fine)\n"
-    "  --raw-yc WxH   INPUT and OUTPUT are frames of W x H host pixels (int16 y, cb, cr)\n"
-    "  --no-memo, --no-cache\n"
-    "                 compute every pixel, without a memo or table (the same output)\n"
-    "  --threads N    threads each frame is shared out over, 1..256 (default: all cores)\n"
-    "  --quiet        print nothing but errors\n"
-    "  --help, --version\n"
+    "  --angle DEG     the angle in degrees, -200..200 in steps of 0.1 (default 0);\n"
+    "                  a positive angle turns the hue toward negative Cb\n"
+    "  --hue N         the angle in whole degrees, -180..180, and\n"
+    "  --fine N        tenths of a degree added to it, -200..200 (instead of --angle)\n"
+    "  --raw-yc WxH    INPUT and OUTPUT are frames of W x H pixels of int16 y, cb, cr\n"
+    "  --keep-partial  when the input ends inside a frame, keep the whole frames\n"
+    "                  before it (the run still fails with exit status 1)\n"
+    "  --threads N     threads each frame is shared out over, 1..256\n"
+    "                  (default: the CPUs this process may use)\n"
+    "  --no-memo       compute every pixel directly, without a memo or table\n"
+    "                  (the same output, slower)\n"
+    "  --quiet         print nothing but errors\n"
+    "  -h, --help      print this text\n"
+    "  --version       print the version\n"
     "\n"
-    "INPUT and OUTPUT are paths, or - for standard input and output. Without --raw-yc\n"
-    "they are YUV4MPEG2 streams (8 to 16 bits, 4:2:0, 4:2:2, 4:4:4, 4:1:1 or mono).\n"
+    "INPUT and OUTPUT are paths, or - for standard input and output (the output is\n"
+    "binary video, never written to a terminal). Without --raw-yc they are\n"
+    "YUV4MPEG2 streams: 8 to 16 bits, 4:2:0, 4:2:2, 4:4:4 (with alpha too), 4:1:1\n"
+    "or mono. From ffmpeg (-strict -1 lets it write more than 8 bits):\n"
+    "  ffmpeg -i in.mkv -f yuv4mpegpipe -strict -1 - | quenlor --angle 12.5 - - |\n"
+    "    ffmpeg -i - -i in.mkv -map 0:v -map 1:a? -c:a copy out.mkv\n"
+    "A file is written beside OUTPUT and takes its name only when all went well.\n"
     "Exit status: 0 done, 1 bad input or output, 2 usage error.\n";
 
 namespace {
@@ -91,6 +100,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string arg = args[k];
+    if (!options_done && arg == "-h") {
+      result.kind = ParsedCommandLine::Kind::kHelp;
+      return result;
+    }
     if (options_done || arg == "-" || arg.rfind("--", 0) != 0) {
       if (!options_done && arg.size() > 1 && arg[0] == '-' && arg != "-") {
         return UnknownOption(arg);
@@ -117,6 +130,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (arg == "--quiet") {
       o.quiet = true;
+      continue;
+    }
+    if (arg == "--keep-partial") {
+      o.keep_partial = true;
       continue;
     }
 

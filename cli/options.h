@@ -17,8 +17,9 @@ struct Options {
   int16_t tag = 0;  // the angle in tenths of a degree, as the filter's setting holds it
   std::optional<RawYcSize> raw_yc;
   bool no_memo = false;
-  int32_t threads = 0;  // 0: all cores; at most kMaxThreads
+  int32_t threads = 0;  // 0: the CPUs the process may use; at most kMaxThreads
   bool quiet = false;
+  bool keep_partial = false;  // a truncated input's whole frames are kept (the run still fails)
   std::string input;
   std::string output;
 };

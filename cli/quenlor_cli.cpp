@@ -19,6 +19,7 @@
 #include "readout_utf8.h"
 #include "slice_workers.h"
 #include "stream_correction.h"
+#include "usable_cpus.h"
 
 #ifndef QUENLOR_VERSION
 #error "QUENLOR_VERSION must be defined by the build"
@@ -55,21 +56,38 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
   if (!level) throw DataError(level_error);
   const CorrectionSetting setting = CorrectionSettingOfTag(o.tag);
-  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(setting.tag).c_str());
+  if (!o.quiet) {
+    const bool japanese = JapaneseMessages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    std::fprintf(stderr, "%s\n", ReadoutUtf8(setting.tag, japanese).c_str());
+  }
 
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
   run.setting = setting;
   run.cpu_level = *level;
   run.use_memo = !o.no_memo;
-  run.threads = o.threads > 0 ? o.threads : AllCores();
+  run.threads = o.threads > 0 ? o.threads : UsableCpus();
+  run.keep_partial = o.keep_partial;
   run.progress = progress ? &*progress : nullptr;
 
   const NamedStream input = OpenInput(o.input);
   std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
   out.Open(input);
-  const CorrectedStream stream =
-      o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run) : CorrectY4mStream(input, out.stream(), run);
+  CorrectedStream stream;
+  try {
+    stream =
+        o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run) : CorrectY4mStream(input, out.stream(), run);
+  } catch (const TruncatedInput&) {
+    // The whole frames are kept under the target's name; the run still fails.
+    if (o.keep_partial) {
+      in.reset();
+      out.Commit();
+    }
+    throw;
+  }
+  // Read to its end: closed before the output may take its name, which
+  // Windows refuses while the file is open.
+  in.reset();
   out.Commit();
   if (progress) progress->Finish(stream.frames);
   ReportSamplesAboveMaximum(stream);

@@ -44,8 +44,8 @@ bool ReadFrame(const NamedStream& in, void* data, std::size_t bytes, uint64_t fr
     throw DataError("cannot read " + in.name + " at " + FrameName(frame) + ": " + std::strerror(errno));
   }
   if (got == 0) return false;
-  throw DataError(in.name + " " + FrameName(frame) + " is truncated: " + std::to_string(got) + " of " +
-                  std::to_string(bytes) + " bytes" + unit);
+  throw TruncatedInput(in.name + " " + FrameName(frame) + " is truncated: " + std::to_string(got) + " of " +
+                       std::to_string(bytes) + " bytes" + unit);
 }
 
 // Frames up to this size are read and corrected while those before are written.
@@ -72,8 +72,12 @@ int TakeFramesInFlight(std::vector<uint8_t>* frames, int wanted, std::size_t byt
 
 CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, const CorrectionRun& run) {
   std::string line;
-  if (!ReadY4mLine(in, line, "stream header", "YUV4MPEG2")) {
-    throw DataError(in.name + " is empty, not a YUV4MPEG2 stream");
+  try {
+    if (!ReadY4mLine(in, line, "stream header", "YUV4MPEG2")) {
+      throw DataError(in.name + " is empty, not a YUV4MPEG2 stream");
+    }
+  } catch (const TruncatedInput& cut) {
+    throw DataError(cut.what());  // no frame to keep
   }
   const Y4mFormat format = ParseY4mHeader(line, in.name, run.max_frame_bytes);
   Write(out, line.data(), line.size(), "the stream header");
@@ -97,44 +101,51 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
   std::optional<PlanarCorrection> correction;
   std::optional<FrameWriter> writer;
 
-  for (;;) {
-    const uint64_t number = result.frames + 1;
-    const std::string what = "header of " + FrameName(number);
-    if (!ReadY4mLine(in, header_line, what.c_str())) break;
-    if (!IsY4mFrameHeader(header_line))
-      throw DataError(in.name + " " + FrameName(number) + ": expected a FRAME header");
-    header_line += '\n';
-    if (!writer) {
-      // One frame and the correction must fit. The rest is taken as far as
-      // memory goes, each on this thread before any work starts: the frames
-      // that let reading overlap writing, the writer's thread, then the
-      // helper threads (a thread with its small stack or none).
-      try {
-        frames[0].resize(format.FrameBytes());
-        if (!format.mono) correction.emplace(format.bits, run.setting, run.cpu_level, run.use_memo);
-        slots = TakeFramesInFlight(frames, slots, format.FrameBytes());
-        writer.emplace(out, slots - 1);
-      } catch (const std::bad_alloc&) {
-        throw DataError(OneFrameTooMany(format.w, format.h));
+  // A cut in the input ends the stream: the frames before it are whole, and
+  // all of them are written before the error goes on when they are kept.
+  try {
+    for (;;) {
+      const uint64_t number = result.frames + 1;
+      const std::string what = "header of " + FrameName(number);
+      if (!ReadY4mLine(in, header_line, what.c_str())) break;
+      if (!IsY4mFrameHeader(header_line))
+        throw DataError(in.name + " " + FrameName(number) + ": expected a FRAME header");
+      header_line += '\n';
+      if (!writer) {
+        // One frame and the correction must fit. The rest is taken as far as
+        // memory goes, each on this thread before any work starts: the frames
+        // that let reading overlap writing, the writer's thread, then the
+        // helper threads (a thread with its small stack or none).
+        try {
+          frames[0].resize(format.FrameBytes());
+          if (!format.mono) correction.emplace(format.bits, run.setting, run.cpu_level, run.use_memo);
+          slots = TakeFramesInFlight(frames, slots, format.FrameBytes());
+          writer.emplace(out, slots - 1);
+        } catch (const std::bad_alloc&) {
+          throw DataError(OneFrameTooMany(format.w, format.h));
+        }
+        workers.emplace(format.mono ? 1 : std::clamp(run.threads, 1, kMaxThreads));
       }
-      workers.emplace(format.mono ? 1 : std::clamp(run.threads, 1, kMaxThreads));
+      std::vector<uint8_t>& frame = frames[number % slots];
+      std::string& header = headers[number % slots];
+      header.swap(header_line);
+      if (!ReadFrame(in, frame.data(), frame.size(), number, "")) {
+        throw TruncatedInput(in.name + " " + FrameName(number) + " has a header but no pixels");
+      }
+      if (correction) {
+        uint8_t* cb_plane = frame.data() + luma_bytes;
+        uint8_t* cr_plane = cb_plane + chroma_bytes;
+        result.samples_above_maximum += correction->CorrectPlanes(cb_plane, cr_plane, format.ChromaSamples(), *workers);
+      }
+      writer->Write(header, frame.data(), frame.size(), number);
+      if (slots == 1) writer->Finish();  // the one frame is needed again at once
+      result.frames = number;
+      bytes_done += header.size() + frame.size();
+      if (run.progress) run.progress->Update(result.frames, bytes_done);
     }
-    std::vector<uint8_t>& frame = frames[number % slots];
-    std::string& header = headers[number % slots];
-    header.swap(header_line);
-    if (!ReadFrame(in, frame.data(), frame.size(), number, "")) {
-      throw DataError(in.name + " " + FrameName(number) + " has a header but no pixels");
-    }
-    if (correction) {
-      uint8_t* cb_plane = frame.data() + luma_bytes;
-      uint8_t* cr_plane = cb_plane + chroma_bytes;
-      result.samples_above_maximum += correction->CorrectPlanes(cb_plane, cr_plane, format.ChromaSamples(), *workers);
-    }
-    writer->Write(header, frame.data(), frame.size(), number);
-    if (slots == 1) writer->Finish();  // the one frame is needed again at once
-    result.frames = number;
-    bytes_done += header.size() + frame.size();
-    if (run.progress) run.progress->Update(result.frames, bytes_done);
+  } catch (const TruncatedInput&) {
+    if (run.keep_partial && writer) writer->Finish();
+    throw;
   }
   if (writer) writer->Finish();
   return result;

@@ -20,6 +20,7 @@ struct CorrectionRun {
   // Threads each frame is shared out over (at most kMaxThreads).
   int threads = 1;
   Progress* progress = nullptr;
+  bool keep_partial = false;  // on a cut input, every frame before the cut is written
   std::size_t max_frame_bytes = kDefaultMaxFrameBytes;
 };
 

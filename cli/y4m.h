@@ -13,6 +13,7 @@ struct Y4mFormat {
   int32_t h = 0;
   int bits = 8;
   bool mono = false;
+  bool alpha = false;      // 4:4:4 with an alpha plane after Cr ("C444alpha"), passed unchanged
   int chroma_shift_x = 1;  // chroma plane width = ceil(w / 2^shift)
   int chroma_shift_y = 1;
 

@@ -292,11 +292,109 @@ TEST_F(CliTest, LargeY4mFrameGivesTheSameBytesOnAnyNumberOfThreads) {
   }
 }
 
-TEST_F(CliTest, PrintsTheReadoutOnceInUtf8) {
+// The readout's language follows the messages' locale; the variables are
+// restored after each case.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    had_ = old != nullptr;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(had_ ? old_.c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+#endif
+  }
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST_F(CliTest, PrintsTheReadoutOnceInTheLocalesLanguage) {
   WriteFile("in.yc", std::string(6, '\0'));
-  const Result run = Run({"--raw-yc", "1x1", "--angle", "-17.7", Path("in.yc"), Path("out.yc")});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 -17.7\xC2\xB0\n");  // 補正角 -17.7°
+  const ScopedVariable all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
+  for (const auto& [lang, readout] :
+       {std::pair<const char*, std::string>{"en_GB.UTF-8", "Correction angle -17.7\xC2\xB0\n"},
+        {nullptr, "Correction angle -17.7\xC2\xB0\n"},
+        {"ja_JP.UTF-8", "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 -17.7\xC2\xB0\n"}}) {
+    const ScopedVariable language("LANG", lang);
+    const Result run = Run({"--raw-yc", "1x1", "--angle", "-17.7", Path("in.yc"), Path("out.yc")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, readout) << (lang ? lang : "no LANG");  // 補正角 -17.7° in Japanese
+  }
+}
+
+// C444alpha: the alpha plane after Cr passes unchanged, the rest is corrected
+// as the same stream without it.
+TEST_F(CliTest, AlphaPlaneIsCopiedAndTheRestCorrectedAsWithoutIt) {
+  const int w = 5, h = 3, frames = 2;
+  const std::string plain = MakeY4m(Layout{"444", 8, 0, 0}, w, h, frames, 7);
+  const std::size_t frame_bytes = 3 * w * h;
+  const auto with_alpha = [&](const std::string& stream) {
+    std::string out = "YUV4MPEG2 W5 H3 C444alpha\n";
+    std::size_t at = stream.find('\n') + 1;
+    for (int f = 0; f < frames; ++f) {
+      const std::size_t pixels = stream.find('\n', at) + 1;
+      out += stream.substr(at, pixels - at) + stream.substr(pixels, frame_bytes);
+      for (int k = 0; k < w * h; ++k) out.push_back(static_cast<char>(k * 37 + f));
+      at = pixels + frame_bytes;
+    }
+    return out;
+  };
+  WriteFile("plain.y4m", plain);
+  WriteFile("alpha.y4m", with_alpha(plain));
+  ASSERT_EQ(Run({"--angle", "33.3", "--quiet", Path("plain.y4m"), Path("plain-out.y4m")}).status, 0);
+  const Result run = Run({"--angle", "33.3", "--quiet", Path("alpha.y4m"), Path("alpha-out.y4m")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile("plain-out.y4m") != plain) << "the fixture must show a change";
+  EXPECT_TRUE(ReadFile("alpha-out.y4m") == with_alpha(ReadFile("plain-out.y4m")));
+}
+
+// --keep-partial: an input cut inside a frame keeps every whole frame before
+// the cut under the target's name, and the run still fails with the message.
+TEST_F(CliTest, KeepPartialKeepsEveryWholeFrameAndStillFails) {
+  const std::string whole = MakeY4m(Layout{"420p10", 10, 1, 1}, 6, 4, 5, 11);
+  const std::string raw_whole(3 * 4 * 6, '\x21');
+  struct Case {
+    const char* name;
+    std::string whole, cut;
+    std::vector<std::string> options;
+    const char* message;
+  };
+  for (const Case& c : {Case{"cut pixels", whole, "FRAME\n\x01\x02\x03", {}, "frame 6 is truncated: 3 of 72 bytes"},
+                        Case{"cut header", whole, "FRA", {}, "header of frame 6 is not terminated"},
+                        Case{"header alone", whole, "FRAME\n", {}, "frame 6 has a header but no pixels"},
+                        Case{"raw",
+                             raw_whole,
+                             "\x01",
+                             {"--raw-yc", "2x2"},
+                             "frame 4 is truncated: 1 of 24 bytes (the input is not a whole number of 2x2 frames)"}}) {
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--angle", "-45", "--quiet"});
+    WriteFile("whole", c.whole);
+    WriteFile("cut", c.whole + c.cut);
+    auto args = options;
+    args.insert(args.end(), {Path("whole"), Path("expected")});
+    ASSERT_EQ(Run(args).status, 0) << c.name;
+    args = options;
+    args.insert(args.end(), {"--keep-partial", Path("cut"), Path("kept")});
+    const Result run = Run(args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "quenlor: input '" + Path("cut") + "' " + c.message + "\n") << c.name;
+    EXPECT_TRUE(Exists("kept") && ReadFile("kept") == ReadFile("expected")) << c.name;
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"cut", "expected", "kept", "whole"}));
 }
 
 // Bad input: one line naming the input and the problem, status 1, and nothing
