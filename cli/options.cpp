@@ -15,6 +15,10 @@ const char kUsage[] =
     "                  a positive angle turns the hue toward negative Cb\n"
     "  --hue N         the angle in whole degrees, -180..180, and\n"
     "  --fine N        tenths of a degree added to it, -200..200 (instead of --angle)\n"
+    "  --keyframes 'TIME=ANGLE,...'\n"
+    "                  an angle that moves: TIME in seconds (1.5) or as a frame\n"
+    "                  number (#36, the first frame is #0); linear between keys,\n"
+    "                  the first angle before them and the last after them\n"
     "  --raw-yc WxH    INPUT and OUTPUT are frames of W x H pixels of int16 y, cb, cr\n"
     "  --keep-partial  when the input ends inside a frame, keep the whole frames\n"
     "                  before it (the run still fails with exit status 1)\n"
@@ -39,32 +43,6 @@ namespace {
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
   return ParseDecimal(text, DecimalSign::kAllowed, low, high, out);
-}
-
-// A decimal number of degrees, read exactly into tenths: 12.5 -> 125, -0.30 -> -3.
-bool ParseAngleTenths(const std::string& text, int32_t& tenths) {
-  const std::size_t point = text.find('.');
-  std::string whole = text.substr(0, point);
-  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  if (point != std::string::npos && fraction.empty()) return false;
-  for (std::size_t k = 1; k < fraction.size(); ++k) {
-    if (fraction[k] != '0') return false;  // not a multiple of 0.1
-  }
-  for (char c : fraction) {
-    if (c < '0' || c > '9') return false;
-  }
-  const bool negative = !whole.empty() && whole[0] == '-';
-  if (whole == "-" || whole == "+" || whole.empty()) {
-    if (fraction.empty()) return false;
-    whole += "0";
-  }
-  int32_t degrees = 0;
-  if (!ParseInt(whole, -200, 200, degrees)) return false;
-  const int32_t tenth = fraction.empty() ? 0 : fraction[0] - '0';
-  const int64_t value = static_cast<int64_t>(degrees) * 10 + (negative ? -tenth : tenth);
-  if (value < -2000 || value > 2000) return false;
-  tenths = static_cast<int32_t>(value);
-  return true;
 }
 
 bool ParseRawSize(const std::string& text, RawYcSize& size) {
@@ -142,7 +120,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
-    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc" || arg == "--threads") {
+    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc" || arg == "--threads" ||
+               arg == "--keyframes") {
       if (k + 1 == args.size()) return UsageError(arg + " needs a value");
       value = args[++k];
     } else {
@@ -162,6 +141,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       o.tag = static_cast<int16_t>(tenths);
       angle_given = true;
+    } else if (arg == "--keyframes") {
+      std::string error;
+      o.keyframes = ParseKeyframes(value, error);
+      if (o.keyframes.empty()) return UsageError(error);
     } else if (arg == "--threads") {
       if (!ParseInt(value, 1, kMaxThreads, o.threads))
         return UsageError("--threads takes a number of threads from 1 to 256");
@@ -175,6 +158,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (angle_given && hue_or_fine) return UsageError("--angle cannot be combined with --hue or --fine");
+  if (!o.keyframes.empty() && (angle_given || hue_or_fine)) {
+    return UsageError("--keyframes cannot be combined with --angle, --hue or --fine");
+  }
   // As the filter's two track bars make the tag; their ranges keep it within
   // -2000..2000, so nothing is cut to 16 bits.
   if (hue_or_fine) o.tag = static_cast<int16_t>(10 * hue + fine);

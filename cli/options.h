@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "keyframes.h"
+
 struct RawYcSize {
   int32_t w;
   int32_t h;
@@ -15,6 +17,7 @@ inline constexpr int kMaxThreads = 256;
 
 struct Options {
   int16_t tag = 0;  // the angle in tenths of a degree, as the filter's setting holds it
+  std::vector<Keyframe> keyframes;  // when given, the angle of each frame instead of tag
   std::optional<RawYcSize> raw_yc;
   bool no_memo = false;
   int32_t threads = 0;  // 0: the CPUs the process may use; at most kMaxThreads

@@ -58,12 +58,20 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   const CorrectionSetting setting = CorrectionSettingOfTag(o.tag);
   if (!o.quiet) {
     const bool japanese = JapaneseMessages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-    std::fprintf(stderr, "%s\n", ReadoutUtf8(setting.tag, japanese).c_str());
+    // With keyframes, the first key's readout and each later key's angle.
+    std::string readout = ReadoutUtf8(o.keyframes.empty() ? setting.tag : o.keyframes[0].tag, japanese);
+    for (std::size_t k = 1; k < o.keyframes.size(); ++k) {
+      char angle[32];
+      std::snprintf(angle, sizeof angle, " \xE2\x86\x92 %3.1f\xC2\xB0", ReadoutDegrees(o.keyframes[k].tag));  // → a°
+      readout += angle;
+    }
+    std::fprintf(stderr, "%s\n", readout.c_str());
   }
 
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
   run.setting = setting;
+  run.keyframes = o.keyframes;
   run.cpu_level = *level;
   run.use_memo = !o.no_memo;
   run.threads = o.threads > 0 ? o.threads : UsableCpus();

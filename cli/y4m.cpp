@@ -115,6 +115,17 @@ Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, s
         have_h = true;
         break;
       case 'C': colour_space = value; break;
+      case 'F': {
+        // Only --keyframes in seconds need it: a rate that is not num:den is no rate.
+        const std::size_t colon = value.find(':');
+        int64_t num = 0, den = 0;
+        if (colon != std::string::npos &&
+            ParseDecimal(value.substr(0, colon), DecimalSign::kDigitsOnly, 1, INT32_MAX, num) &&
+            ParseDecimal(value.substr(colon + 1), DecimalSign::kDigitsOnly, 1, INT32_MAX, den)) {
+          f.rate_num = num, f.rate_den = den;
+        }
+        break;
+      }
       default: break;  // frame rate, interlacing, aspect, comments: kept, not needed
     }
   }

@@ -54,27 +54,27 @@ TEST_P(UsageErrorTest, IsRefused) {
   EXPECT_FALSE(parsed.error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UsageErrorTest,
-                         testing::Values(std::vector<std::string>{"in"}, std::vector<std::string>{"in", "out", "more"},
-                                         std::vector<std::string>{"--hue", "181", "in", "out"},
-                                         std::vector<std::string>{"--hue", "-181", "in", "out"},
-                                         std::vector<std::string>{"--fine", "201", "in", "out"},
-                                         std::vector<std::string>{"--hue", "1.5", "in", "out"},
-                                         std::vector<std::string>{"--hue", "", "in", "out"},
-                                         std::vector<std::string>{"--angle", "12.55", "in", "out"},
-                                         std::vector<std::string>{"--angle", "200.1", "in", "out"},
-                                         std::vector<std::string>{"--angle", "abc", "in", "out"},
-                                         std::vector<std::string>{"--angle", "5", "--hue", "3", "in", "out"},
-                                         std::vector<std::string>{"--fine", "3", "--angle", "5", "in", "out"},
-                                         std::vector<std::string>{"--raw-yc", "0x10", "in", "out"},
-                                         std::vector<std::string>{"--raw-yc", "10", "in", "out"},
-                                         std::vector<std::string>{"--raw-yc", "4x-2", "in", "out"},
-                                         std::vector<std::string>{"--threads", "0", "in", "out"},
-                                         std::vector<std::string>{"--threads", "257", "in", "out"},
-                                         std::vector<std::string>{"--threads", "two", "in", "out"},
-                                         std::vector<std::string>{"--bogus", "in", "out"},
-                                         std::vector<std::string>{"-x", "in", "out"},
-                                         std::vector<std::string>{"in", "out", "--hue"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsageErrorTest,
+    testing::Values(
+        std::vector<std::string>{"in"}, std::vector<std::string>{"in", "out", "more"},
+        std::vector<std::string>{"--hue", "181", "in", "out"}, std::vector<std::string>{"--hue", "-181", "in", "out"},
+        std::vector<std::string>{"--fine", "201", "in", "out"}, std::vector<std::string>{"--hue", "1.5", "in", "out"},
+        std::vector<std::string>{"--hue", "", "in", "out"}, std::vector<std::string>{"--angle", "12.55", "in", "out"},
+        std::vector<std::string>{"--angle", "200.1", "in", "out"},
+        std::vector<std::string>{"--angle", "abc", "in", "out"},
+        std::vector<std::string>{"--angle", "5", "--hue", "3", "in", "out"},
+        std::vector<std::string>{"--fine", "3", "--angle", "5", "in", "out"},
+        std::vector<std::string>{"--raw-yc", "0x10", "in", "out"},
+        std::vector<std::string>{"--keyframes", "0=1", "--angle", "2", "in", "out"},
+        std::vector<std::string>{"--hue", "2", "--keyframes", "0=1", "in", "out"},
+        std::vector<std::string>{"--keyframes", "0=1,0=2", "in", "out"},
+        std::vector<std::string>{"--keyframes", "in", "out"}, std::vector<std::string>{"--raw-yc", "10", "in", "out"},
+        std::vector<std::string>{"--raw-yc", "4x-2", "in", "out"},
+        std::vector<std::string>{"--threads", "0", "in", "out"},
+        std::vector<std::string>{"--threads", "257", "in", "out"},
+        std::vector<std::string>{"--threads", "two", "in", "out"}, std::vector<std::string>{"--bogus", "in", "out"},
+        std::vector<std::string>{"-x", "in", "out"}, std::vector<std::string>{"in", "out", "--hue"}));
 
 TEST(ParseCommandLineTest, DashIsStandardStreamAndHelpWins) {
   const ParsedCommandLine pipes = ParseCommandLine({"--raw-yc", "4x2", "--no-memo", "--quiet", "-", "-"});
@@ -95,6 +95,8 @@ TEST(ParseCommandLineTest, DashIsStandardStreamAndHelpWins) {
   EXPECT_EQ(ParseCommandLine({"--", "-h", "b"}).options.input, "-h");  // a file's name after --
   EXPECT_FALSE(pipes.options.keep_partial);
   EXPECT_TRUE(ParseCommandLine({"--keep-partial", "a", "b"}).options.keep_partial);
+  EXPECT_EQ(ParseCommandLine({"--keyframes", "0=1,#5=-2.5", "a", "b"}).options.keyframes.size(), 2u);
+  EXPECT_EQ(ParseCommandLine({"--keyframes=0=1", "a", "b"}).options.keyframes.size(), 1u);
   EXPECT_EQ(ParseCommandLine({"--version"}).kind, ParsedCommandLine::Kind::kVersion);
 }
 

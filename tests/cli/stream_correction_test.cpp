@@ -361,6 +361,67 @@ TEST_F(CliTest, AlphaPlaneIsCopiedAndTheRestCorrectedAsWithoutIt) {
   EXPECT_TRUE(ReadFile("alpha-out.y4m") == with_alpha(ReadFile("plain-out.y4m")));
 }
 
+// The frames of a stream, each with its FRAME line.
+std::vector<std::string> FramesOf(const std::string& stream, std::size_t frame_bytes) {
+  std::vector<std::string> frames;
+  std::size_t at = stream.find('\n') + 1;
+  while (at < stream.size()) {
+    const std::size_t pixels = stream.find('\n', at) + 1;
+    frames.push_back(stream.substr(at, pixels - at + frame_bytes));
+    at = pixels + frame_bytes;
+  }
+  return frames;
+}
+
+// --keyframes: each frame is the frame --angle gives at that frame's tag (its
+// time from the index and the header's 30000/1001 frame rate), at a depth of
+// the dense table and one of the memo, and for raw frames by number.
+TEST_F(CliTest, KeyframesGiveEachFrameWhatTheAngleAtItsTagGives) {
+  const std::vector<int16_t> tags = {-200, -82, 37, 155, 113, 71, 30, 30};  // keyframes_test works them out
+  const int w = 6, h = 4;
+  for (const Layout& layout : {Layout{"420p10", 10, 1, 1}, Layout{"444p12", 12, 0, 0}}) {
+    const std::string in = MakeY4m(layout, w, h, static_cast<int>(tags.size()), 5);
+    WriteFile("in.y4m", in);
+    const Result run = Run({"--keyframes", "0=-20,#3=15.5,0.2=3", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Correction angle -20.0\xC2\xB0 \xE2\x86\x92 15.5\xC2\xB0 \xE2\x86\x92 3.0\xC2\xB0\n");
+    const std::size_t frame_bytes = (w * h + 2 * (layout.shift_x ? 3 * 2 : w * h)) * 2;
+    const std::vector<std::string> frames = FramesOf(ReadFile("out.y4m"), frame_bytes);
+    ASSERT_EQ(frames.size(), tags.size());
+    EXPECT_EQ(ReadFile("out.y4m").substr(0, in.find('\n')), in.substr(0, in.find('\n')));
+    for (std::size_t f = 0; f < tags.size(); ++f) {
+      const std::string angle = std::to_string(tags[f] / 10) + "." + std::to_string(std::abs(tags[f] % 10));
+      const std::string sign = tags[f] < 0 && tags[f] > -10 ? "-" : "";
+      ASSERT_EQ(Run({"--angle", sign + angle, "--quiet", Path("in.y4m"), Path("constant.y4m")}).status, 0);
+      EXPECT_TRUE(frames[f] == FramesOf(ReadFile("constant.y4m"), frame_bytes)[f])
+          << layout.colour_space << " frame " << f;
+    }
+  }
+  // Raw frames count by number: #0=10, #2=-10 gives 10, 0, -10, -10 degrees.
+  std::string raw;
+  std::mt19937 random(3);
+  for (int k = 0; k < 4 * 6 * 5; ++k) raw += static_cast<char>(random());
+  WriteFile("in.yc", raw);
+  ASSERT_EQ(Run({"--raw-yc", "1x5", "--keyframes", "#0=10,#2=-10", "--quiet", Path("in.yc"), Path("out.yc")}).status,
+            0);
+  const std::string out = ReadFile("out.yc");
+  for (const auto& [frame, angle] : {std::pair<int, const char*>{0, "10"}, {1, "0"}, {2, "-10"}, {3, "-10"}}) {
+    ASSERT_EQ(Run({"--raw-yc", "1x5", "--angle", angle, "--quiet", Path("in.yc"), Path("constant.yc")}).status, 0);
+    EXPECT_EQ(out.substr(frame * 30, 30), ReadFile("constant.yc").substr(frame * 30, 30)) << "raw frame " << frame;
+  }
+}
+
+TEST_F(CliTest, KeyframesInSecondsNeedAFrameRate) {
+  WriteFile("in.y4m", "YUV4MPEG2 W2 H2\n" + std::string("FRAME\n") + std::string(6, '\x80'));
+  const Result run = Run({"--keyframes", "0=1,1=2", "--quiet", Path("in.y4m"), Path("out.y4m")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: --keyframes on input '" + Path("in.y4m") +
+                         "': times in seconds need a frame rate, which it does not give; use #FRAME\n");
+  EXPECT_EQ(Run({"--keyframes", "#0=1,#1=2", "--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
+  WriteFile("in.yc", std::string(6, '\0'));
+  EXPECT_EQ(Run({"--raw-yc", "1x1", "--keyframes", "0=1", "--quiet", Path("in.yc"), Path("out.yc")}).status, 1);
+}
+
 // --keep-partial: an input cut inside a frame keeps every whole frame before
 // the cut under the target's name, and the run still fails with the message.
 TEST_F(CliTest, KeepPartialKeepsEveryWholeFrameAndStillFails) {
