@@ -361,6 +361,39 @@ TEST_F(CliTest, AlphaPlaneIsCopiedAndTheRestCorrectedAsWithoutIt) {
   EXPECT_TRUE(ReadFile("alpha-out.y4m") == with_alpha(ReadFile("plain-out.y4m")));
 }
 
+// --angle 0 on Y4M gives every sample back up to 14 bits; at 16 bits, where a
+// code is one unit of the direct step's pairs, the definition's whole radius
+// and truncation move a sample by at most 2 codes (docs/rounding.md).
+TEST_F(CliTest, AngleZeroGivesEverySampleBackUpTo14Bits) {
+  for (const Layout& layout : {Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p12", 12, 1, 0},
+                               Layout{"444p14", 14, 0, 0}, Layout{"444p16", 16, 0, 0}}) {
+    const std::string in = MakeY4m(layout, 64, 48, 2, 9);
+    WriteFile("in.y4m", in);
+    ASSERT_EQ(Run({"--angle", "0", "--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
+    const std::string out = ReadFile("out.y4m");
+    ASSERT_EQ(out.size(), in.size());
+    const int bytes = layout.bits > 8 ? 2 : 1;
+    const std::size_t samples = 64 * 48 + 2 * ((64 >> layout.shift_x) * (48 >> layout.shift_y));
+    int most = 0;
+    for (std::size_t frame = in.find('\n') + 1; frame < in.size(); frame += samples * bytes) {
+      frame = in.find('\n', frame) + 1;
+      for (std::size_t k = frame; k < frame + samples * bytes; k += bytes) {
+        const auto sample = [&](const std::string& s) {
+          return bytes == 2 ? static_cast<uint8_t>(s[k]) | static_cast<uint8_t>(s[k + 1]) << 8
+                            : static_cast<uint8_t>(s[k]);
+        };
+        most = std::max(most, std::abs(sample(out) - sample(in)));
+      }
+    }
+    if (layout.bits <= 14) {
+      EXPECT_TRUE(out == in) << layout.colour_space;
+    } else {
+      EXPECT_LE(most, 2) << layout.colour_space;
+      EXPECT_GE(most, 1) << layout.colour_space << ": 16 bits cannot all come back";
+    }
+  }
+}
+
 // The frames of a stream, each with its FRAME line.
 std::vector<std::string> FramesOf(const std::string& stream, std::size_t frame_bytes) {
   std::vector<std::string> frames;
