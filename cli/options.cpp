@@ -19,6 +19,11 @@ const char kUsage[] =
     "                  an angle that moves: TIME in seconds (1.5) or as a frame\n"
     "                  number (#36, the first frame is #0); linear between keys,\n"
     "                  the first angle before them and the last after them\n"
+    "  --codec NAME    media files: the encoder (default: the input's codec's,\n"
+    "                  such as libx264 for H.264, ffv1 for FFV1)\n"
+    "  --codec-options 'k=v:k=v'\n"
+    "                  media files: the encoder's options (crf=18:preset=slow)\n"
+    "  --stream N      media files: the video stream to correct (default: the first)\n"
     "  --raw-yc WxH    INPUT and OUTPUT are frames of W x H pixels of int16 y, cb, cr\n"
     "  --keep-partial  when the input ends inside a frame, keep the whole frames\n"
     "                  before it (the run still fails with exit status 1)\n"
@@ -30,10 +35,12 @@ const char kUsage[] =
     "  -h, --help      print this text\n"
     "  --version       print the version\n"
     "\n"
-    "INPUT and OUTPUT are paths, or - for standard input and output (the output is\n"
-    "binary video, never written to a terminal). Without --raw-yc they are\n"
-    "YUV4MPEG2 streams: 8 to 16 bits, 4:2:0, 4:2:2, 4:4:4 (with alpha too), 4:1:1\n"
-    "or mono. From ffmpeg (-strict -1 lets it write more than 8 bits):\n"
+    "INPUT and OUTPUT are media files (quenlor --angle 12.5 in.mp4 out.mp4: every\n"
+    "other stream, the metadata, chapters, colour tags and timestamps are kept;\n"
+    "the container is OUTPUT's extension's), YUV4MPEG2 streams (8 to 16 bits,\n"
+    "4:2:0, 4:2:2, 4:4:4 with or without alpha, 4:1:1 or mono), or - for standard\n"
+    "input and output as YUV4MPEG2 (never written to a terminal). From ffmpeg\n"
+    "(-strict -1 lets it write more than 8 bits):\n"
     "  ffmpeg -i in.mkv -f yuv4mpegpipe -strict -1 - | quenlor --angle 12.5 - - |\n"
     "    ffmpeg -i - -i in.mkv -map 0:v -map 1:a? -c:a copy out.mkv\n"
     "A file is written beside OUTPUT and takes its name only when all went well.\n"
@@ -121,7 +128,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
     } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc" || arg == "--threads" ||
-               arg == "--keyframes") {
+               arg == "--keyframes" || arg == "--codec" || arg == "--codec-options" || arg == "--stream") {
       if (k + 1 == args.size()) return UsageError(arg + " needs a value");
       value = args[++k];
     } else {
@@ -145,6 +152,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       std::string error;
       o.keyframes = ParseKeyframes(value, error);
       if (o.keyframes.empty()) return UsageError(error);
+    } else if (arg == "--codec") {
+      if (value.empty()) return UsageError("--codec takes an encoder's name, such as libx264");
+      o.codec = value;
+    } else if (arg == "--codec-options") {
+      o.codec_options = value;
+    } else if (arg == "--stream") {
+      if (!ParseInt(value, 0, 65535, o.stream)) return UsageError("--stream takes a stream's index, 0 or more");
     } else if (arg == "--threads") {
       if (!ParseInt(value, 1, kMaxThreads, o.threads))
         return UsageError("--threads takes a number of threads from 1 to 256");

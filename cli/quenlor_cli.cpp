@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "progress.h"
 #include "readout_utf8.h"
 #include "slice_workers.h"
+#include "media/media_correction.h"
 #include "stream_correction.h"
 #include "usable_cpus.h"
 
@@ -33,6 +35,26 @@ uint64_t InputBytes(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return 0;
   const auto size = std::filesystem::file_size(path, error);
   return error ? 0 : static_cast<uint64_t>(size);
+}
+
+// A regular file that is no YUV4MPEG2 stream and that libav recognises.
+// Standard input and raw frames are always what they were.
+bool IsMediaInput(const NamedStream& input, const Options& o) {
+  std::error_code error;
+  if (o.raw_yc || o.input == "-" || !std::filesystem::is_regular_file(o.input, error)) return false;
+  char magic[9] = {};
+  const std::size_t got = std::fread(magic, 1, sizeof magic, input.file);
+  std::rewind(input.file);
+  if (got == sizeof magic && std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0) return false;
+  if (MediaFilesSupported()) return IsMediaFile(input, o.input);
+  const std::string extension = std::filesystem::path(o.input).extension().string();
+  for (const char* media : {".mp4", ".mkv", ".mov", ".webm", ".avi", ".m4v", ".ts", ".m2ts", ".mxf", ".mts"}) {
+    if (extension == media) {
+      throw DataError(input.name + " is not a YUV4MPEG2 stream, and this build reads Y4M only (media files need " +
+                      "a build with FFmpeg's libraries)");
+    }
+  }
+  return false;
 }
 
 void CloseInput(std::FILE* in) {
@@ -80,11 +102,23 @@ int Run(const Options& o, std::optional<Progress>& progress) {
 
   const NamedStream input = OpenInput(o.input);
   std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
+  const bool media = IsMediaInput(input, o);
+  if (!media && (!o.codec.empty() || !o.codec_options.empty() || o.stream >= 0)) {
+    throw DataError("--codec, --codec-options and --stream are for media files; " + input.name + " is not one");
+  }
+  if (media && o.output == "-") {
+    throw DataError("a media file's output needs a file name, whose extension chooses the container");
+  }
   out.Open(input);
   CorrectedStream stream;
   try {
-    stream =
-        o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run) : CorrectY4mStream(input, out.stream(), run);
+    if (media) {
+      stream = CorrectMediaFile(input, out.stream(), o.output, run, MediaOptions{o.codec, o.codec_options, o.stream});
+    } else if (o.raw_yc) {
+      stream = CorrectRawYcStream(input, out.stream(), *o.raw_yc, run);
+    } else {
+      stream = CorrectY4mStream(input, out.stream(), run);
+    }
   } catch (const TruncatedInput&) {
     // The whole frames are kept under the target's name; the run still fails.
     if (o.keep_partial) {
