@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +205,45 @@ bool HasChromaToTurn(const AVPixFmtDescriptor& desc, const std::string& where) {
   return true;
 }
 
+// HDR10's mastering display and content light level, from the first frame
+// (or the stream), as x265 takes them: libx265 reads neither from frames, so
+// without this the re-encoded stream would play as SDR.
+std::string X265HdrParams(const AVFrame& frame, const AVStream& stream) {
+  const AVMasteringDisplayMetadata* display = nullptr;
+  const AVContentLightMetadata* light = nullptr;
+  if (const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+    display = reinterpret_cast<const AVMasteringDisplayMetadata*>(side->data);
+  } else {
+    display = reinterpret_cast<const AVMasteringDisplayMetadata*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, nullptr));
+  }
+  if (const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+    light = reinterpret_cast<const AVContentLightMetadata*>(side->data);
+  } else {
+    light = reinterpret_cast<const AVContentLightMetadata*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, nullptr));
+  }
+  std::string params;
+  const auto units = [](AVRational value, int per_unit) {
+    return std::to_string(av_rescale(value.num, per_unit, value.den));
+  };
+  if (display != nullptr && display->has_primaries && display->has_luminance) {
+    // G, B, R in x265's order, chromaticities in 0.00002, luminance in 0.0001 cd/m2.
+    const auto point = [&](const AVRational* xy) {
+      return "(" + units(xy[0], 50000) + "," + units(xy[1], 50000) + ")";
+    };
+    params += "master-display=G" + point(display->display_primaries[1]) + "B" + point(display->display_primaries[2]) +
+              "R" + point(display->display_primaries[0]) + "WP" + point(display->white_point) + "L(" +
+              units(display->max_luminance, 10000) + "," + units(display->min_luminance, 10000) + ")";
+  }
+  if (light != nullptr) {
+    if (!params.empty()) params += ":";
+    params += "max-cll=" + std::to_string(light->MaxCLL) + "," + std::to_string(light->MaxFALL);
+  }
+  if (!params.empty()) params = "hdr-opt=1:repeat-headers=1:" + params;
+  return params;
+}
+
 class MediaRun {
  public:
   MediaRun(const NamedStream& in, const NamedStream& out, const std::string& output_path, const CorrectionRun& run,
@@ -213,12 +254,14 @@ class MediaRun {
 
  private:
   void OpenInput();
-  void OpenOutput();
-  void AddEncoder(AVStream* in_stream);
+  void OpenOutput(const AVFrame* first);
+  void Process(AVFrame& frame);
+  void AddEncoder(AVStream* in_stream, const AVFrame* first);
   void Decode(const AVPacket* packet);
   void Correct(AVFrame& frame);
   void Encode(AVFrame* frame);
   void Write(AVPacket* packet, const std::string& what);
+  void CopyPacket(AVPacket& packet);
   DataError OutputError(const std::string& where, int error) const {
     return DataError("cannot write " + out_.name + " at " + where + ": " + Reason(error));
   }
@@ -235,6 +278,10 @@ class MediaRun {
   std::unique_ptr<AVCodecContext, CodecDeleter> decoder_, encoder_;
   std::unique_ptr<AVFrame, FrameDeleter> frame_;
   std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  // Until the first frame is decoded (its side data go to the encoder, and
+  // the header needs the encoder), what is read waits here.
+  std::deque<std::unique_ptr<AVFrame, FrameDeleter>> waiting_frames_;
+  std::deque<std::unique_ptr<AVPacket, PacketDeleter>> waiting_packets_;
   std::vector<int> out_index_;  // by input stream; -1: left out
   int video_ = -1;
   std::string video_name_;
@@ -285,7 +332,7 @@ void MediaRun::OpenInput() {
   if (error < 0) throw DataError("cannot decode " + video_name_ + ": " + Reason(error));
 }
 
-void MediaRun::AddEncoder(AVStream* in_stream) {
+void MediaRun::AddEncoder(AVStream* in_stream, const AVFrame* first) {
   const AVCodecParameters* par = in_stream->codecpar;
   const EncoderChoice choice = DefaultEncoder(par->codec_id);
   const AVCodec* codec = options_.codec.empty() ? (choice.name ? avcodec_find_encoder_by_name(choice.name)
@@ -329,6 +376,14 @@ void MediaRun::AddEncoder(AVStream* in_stream) {
     av_dict_free(&settings);
     throw DataError("--codec-options takes k=v:k=v, not '" + options_.codec_options + "'");
   }
+  if (std::string(codec->name) == "libx265" && first != nullptr) {
+    const std::string hdr = X265HdrParams(*first, *in_stream);
+    const AVDictionaryEntry* given = av_dict_get(settings, "x265-params", nullptr, 0);
+    if (!hdr.empty()) {
+      const std::string all = given != nullptr ? hdr + ":" + given->value : hdr;
+      av_dict_set(&settings, "x265-params", all.c_str(), 0);
+    }
+  }
   std::unique_ptr<AVDictionary, DictionaryDeleter> kept(settings);
   const int error = avcodec_open2(ec, codec, &settings);
   kept.release();
@@ -342,7 +397,7 @@ void MediaRun::AddEncoder(AVStream* in_stream) {
   }
 }
 
-void MediaRun::OpenOutput() {
+void MediaRun::OpenOutput(const AVFrame* first) {
   const AVOutputFormat* format = av_guess_format(nullptr, output_path_.c_str(), nullptr);
   if (format == nullptr) {
     throw DataError("cannot tell a container from the name of " + out_.name +
@@ -371,7 +426,7 @@ void MediaRun::OpenOutput() {
     if (os == nullptr) throw std::bad_alloc();
     out_index_[k] = os->index;
     if (video) {
-      AddEncoder(is);
+      AddEncoder(is, first);
       avcodec_parameters_from_context(os->codecpar, encoder_.get());
     } else {
       avcodec_parameters_copy(os->codecpar, is->codecpar);
@@ -448,6 +503,18 @@ void MediaRun::Correct(AVFrame& frame) {
   chroma_->Scatter(frame);
 }
 
+// A packet of a stream other than the video, as it is: only its times are
+// given in the output stream's time base.
+void MediaRun::CopyPacket(AVPacket& packet) {
+  const int index = packet.stream_index;
+  if (index < 0 || index >= static_cast<int>(out_index_.size()) || out_index_[index] < 0) return;
+  AVStream* os = oc_->streams[out_index_[index]];
+  av_packet_rescale_ts(&packet, ic_->streams[index]->time_base, os->time_base);
+  packet.stream_index = os->index;
+  packet.pos = -1;
+  Write(&packet, StreamName(index));
+}
+
 void MediaRun::Write(AVPacket* packet, const std::string& what) {
   const int error = av_interleaved_write_frame(oc_.get(), packet);
   if (error < 0) throw OutputError(what, error);
@@ -480,26 +547,35 @@ void MediaRun::Decode(const AVPacket* packet) {
     if (error < 0) {
       throw DataError("cannot decode " + video_name_ + " " + FrameName(result_.frames + 1) + ": " + Reason(error));
     }
-    Correct(*frame_);
-    ++result_.frames;
-    // The frame's own time, so that a variable rate stays as it was.
-    frame_->pts = frame_->best_effort_timestamp;
-    frame_->pict_type = AV_PICTURE_TYPE_NONE;
-    const int64_t pts = frame_->pts;
-    Encode(frame_.get());
-    av_frame_unref(frame_.get());
-    if (run_.progress && pts != AV_NOPTS_VALUE) {
-      const AVStream* vs = ic_->streams[video_];
-      const int64_t start = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
-      const int64_t done = av_rescale_q(pts - start, vs->time_base, AV_TIME_BASE_Q);
-      run_.progress->Update(result_.frames, static_cast<uint64_t>(std::max<int64_t>(done, 1)));
+    if (!oc_) {
+      waiting_frames_.emplace_back(av_frame_clone(frame_.get()));
+      av_frame_unref(frame_.get());
+      if (!waiting_frames_.back()) throw std::bad_alloc();
+      continue;
     }
+    Process(*frame_);
+    av_frame_unref(frame_.get());
+  }
+}
+
+void MediaRun::Process(AVFrame& frame) {
+  Correct(frame);
+  ++result_.frames;
+  // The frame's own time, so that a variable rate stays as it was.
+  frame.pts = frame.best_effort_timestamp;
+  frame.pict_type = AV_PICTURE_TYPE_NONE;
+  const int64_t pts = frame.pts;
+  Encode(&frame);
+  if (run_.progress && pts != AV_NOPTS_VALUE) {
+    const AVStream* vs = ic_->streams[video_];
+    const int64_t start = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    const int64_t done = av_rescale_q(pts - start, vs->time_base, AV_TIME_BASE_Q);
+    run_.progress->Update(result_.frames, static_cast<uint64_t>(std::max<int64_t>(done, 1)));
   }
 }
 
 CorrectedStream MediaRun::Go() {
   OpenInput();
-  OpenOutput();
   if (!run_.keyframes.empty()) {
     const AVStream* vs = ic_->streams[video_];
     const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
@@ -511,27 +587,38 @@ CorrectedStream MediaRun::Go() {
   frame_.reset(av_frame_alloc());
   packet_.reset(av_packet_alloc());
   if (!frame_ || !packet_) throw std::bad_alloc();
+  const auto open_output = [&] {
+    OpenOutput(waiting_frames_.empty() ? nullptr : waiting_frames_.front().get());
+    for (auto& packet : waiting_packets_) CopyPacket(*packet);
+    waiting_packets_.clear();
+    for (auto& frame : waiting_frames_) Process(*frame);
+    waiting_frames_.clear();
+  };
   for (;;) {
     const int error = av_read_frame(ic_.get(), packet_.get());
     if (error == AVERROR_EOF) break;
     if (error < 0) throw DataError("cannot read " + in_.name + ": " + Reason(error));
     const int index = packet_->stream_index;
+    if (!oc_ && index != video_) {
+      waiting_packets_.emplace_back(av_packet_clone(packet_.get()));
+      av_packet_unref(packet_.get());
+      if (!waiting_packets_.back()) throw std::bad_alloc();
+      continue;
+    }
     if (index == video_) {
       // Encoding uses packet_ too: the packet read goes to the decoder first.
       std::unique_ptr<AVPacket, PacketDeleter> read(av_packet_clone(packet_.get()));
       av_packet_unref(packet_.get());
       if (!read) throw std::bad_alloc();
       Decode(read.get());
-    } else if (index >= 0 && index < static_cast<int>(out_index_.size()) && out_index_[index] >= 0) {
-      AVStream* os = oc_->streams[out_index_[index]];
-      av_packet_rescale_ts(packet_.get(), ic_->streams[index]->time_base, os->time_base);
-      packet_->stream_index = os->index;
-      packet_->pos = -1;
-      Write(packet_.get(), StreamName(index));
+      if (!oc_ && !waiting_frames_.empty()) open_output();
+    } else {
+      CopyPacket(*packet_);
     }
     av_packet_unref(packet_.get());
   }
   Decode(nullptr);
+  if (!oc_) open_output();
   Encode(nullptr);
   const int error = av_write_trailer(oc_.get());
   if (error < 0) throw OutputError("the end", error);
