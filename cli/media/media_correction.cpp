@@ -125,6 +125,7 @@ EncoderChoice DefaultEncoder(AVCodecID id) {
     case AV_CODEC_ID_AV1: return {"libaom-av1", "crf=20:b=0:cpu-used=6"};
     case AV_CODEC_ID_PRORES: return {"prores_ks", ""};
     case AV_CODEC_ID_FFV1: return {"ffv1", "level=3"};
+    case AV_CODEC_ID_VP8: return {"libvpx", "crf=10:b=10M"};
     default: return {nullptr, ""};
   }
 }
@@ -273,10 +274,15 @@ void MediaRun::OpenInput() {
 
 void MediaRun::AddEncoder(AVStream* in_stream, const AVFrame* first) {
   const AVCodecParameters* par = in_stream->codecpar;
-  const EncoderChoice choice = DefaultEncoder(par->codec_id);
-  const AVCodec* codec = options_.codec.empty() ? (choice.name ? avcodec_find_encoder_by_name(choice.name)
-                                                               : avcodec_find_encoder(par->codec_id))
-                                                : avcodec_find_encoder_by_name(options_.codec.c_str());
+  // The input's codec where the container holds it; else the container's own
+  // (VP9 for .webm, raw frames for .y4m).
+  const AVOutputFormat* container = oc_->oformat;
+  const bool held = avformat_query_codec(container, par->codec_id, FF_COMPLIANCE_UNOFFICIAL) == 1;
+  const AVCodecID id = held || container->video_codec == AV_CODEC_ID_NONE ? par->codec_id : container->video_codec;
+  const EncoderChoice choice = DefaultEncoder(id);
+  const AVCodec* codec = options_.codec.empty()
+                             ? (choice.name ? avcodec_find_encoder_by_name(choice.name) : avcodec_find_encoder(id))
+                             : avcodec_find_encoder_by_name(options_.codec.c_str());
   if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO) {
     throw DataError(options_.codec.empty()
                         ? video_name_ + ": no encoder for " + avcodec_get_name(par->codec_id) +
@@ -305,8 +311,12 @@ void MediaRun::AddEncoder(AVStream* in_stream, const AVFrame* first) {
   ec->colorspace = par->color_space;
   ec->chroma_sample_location = par->chroma_location;
   ec->field_order = par->field_order;
-  ec->time_base = in_stream->time_base;
   ec->framerate = in_stream->avg_frame_rate.num > 0 ? in_stream->avg_frame_rate : in_stream->r_frame_rate;
+  // Each frame keeps its time; a container without timestamps (YUV4MPEG2)
+  // counts frames at the frame rate instead.
+  const bool counts_frames =
+      (container->flags & AVFMT_NOTIMESTAMPS) || std::strcmp(container->name, "yuv4mpegpipe") == 0;
+  ec->time_base = counts_frames && ec->framerate.num > 0 ? av_inv_q(ec->framerate) : in_stream->time_base;
   if (oc_->oformat->flags & AVFMT_GLOBALHEADER) ec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* settings = nullptr;
   if (options_.codec.empty() && choice.name != nullptr) av_dict_parse_string(&settings, choice.options, "=", ":", 0);
@@ -349,6 +359,8 @@ void MediaRun::OpenOutput(const AVFrame* first) {
   out_io_ = MakeIo(out_.file, true);
   oc->pb = out_io_.get();
   oc->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // YUV4MPEG2 above 8 bits, as the command itself reads it.
+  oc->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
   av_dict_copy(&oc->metadata, ic_->metadata, 0);
 
   out_index_.assign(ic_->nb_streams, -1);
@@ -372,7 +384,7 @@ void MediaRun::OpenOutput(const AVFrame* first) {
       // The input container's tag may mean nothing in this one: the muxer picks.
       os->codecpar->codec_tag = 0;
     }
-    os->time_base = is->time_base;
+    os->time_base = video ? encoder_->time_base : is->time_base;
     os->avg_frame_rate = is->avg_frame_rate;
     os->r_frame_rate = is->r_frame_rate;
     os->sample_aspect_ratio = is->sample_aspect_ratio;
@@ -501,9 +513,10 @@ void MediaRun::Process(AVFrame& frame) {
   Correct(frame);
   ++result_.frames;
   // The frame's own time, so that a variable rate stays as it was.
-  frame.pts = frame.best_effort_timestamp;
+  const int64_t pts = frame.best_effort_timestamp;
+  frame.pts = pts == AV_NOPTS_VALUE ? pts
+                                    : av_rescale_q(pts, ic_->streams[video_]->time_base, encoder_->time_base);
   frame.pict_type = AV_PICTURE_TYPE_NONE;
-  const int64_t pts = frame.pts;
   Encode(&frame);
   if (run_.progress && pts != AV_NOPTS_VALUE) {
     const AVStream* vs = ic_->streams[video_];

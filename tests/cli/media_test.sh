@@ -70,6 +70,20 @@ check "FFV1: pixel format and tags" "same_entries tags ffv1.mkv ffv1-out.mkv -sh
 y4m_path ffv1.mkv -33.3 ffv1-y4m.y4m
 check "FFV1: the frames are exactly the Y4M path's" "cmp -s <(frames ffv1-out.mkv) <(frames ffv1-y4m.y4m)"
 
+# ProRes 4:2:2 10-bit in Matroska with AAC: prores_ks again, as the Y4M path's frames through it.
+ff -f lavfi -i testsrc2=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.2 -c:v prores_ks \
+  -pix_fmt yuv422p10le -c:a aac -shortest prores.mkv
+"$quenlor" --quiet --angle 45 prores.mkv prores-out.mkv; status=$?
+y4m_path prores.mkv 45 prores-y4m.y4m && ff -i prores-y4m.y4m -c:v prores_ks prores-y4m.mkv
+check "ProRes: the audio's packets unchanged" "[ $status -eq 0 ] && cmp -s <(packets prores.mkv a) <(packets prores-out.mkv a)"
+check "ProRes: the frames are the Y4M path's through prores_ks" "cmp -s <(frames prores-out.mkv) <(frames prores-y4m.mkv)"
+
+# A media file into YUV4MPEG2 by the output's name: the Y4M path's frames exactly.
+"$quenlor" --quiet --angle -7.5 ffv1.mkv ffv1-out.y4m 2>/dev/null; status=$?
+y4m_path ffv1.mkv -7.5 ffv1-y4m-7.y4m
+check "into .y4m: the Y4M path's frames" \
+  "[ $status -eq 0 ] && head -c 9 ffv1-out.y4m | grep -q YUV4MPEG2 && cmp -s <(frames ffv1-out.y4m) <(frames ffv1-y4m-7.y4m)"
+
 # A variable rate starting at 5 s: the timestamps stay as they were.
 ff -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 12 -vf "setpts='5/TB+if(lt(N,6),N*0.04,0.24+(N-6)*0.1)/TB'" \
   -fps_mode passthrough -c:v ffv1 vfr.mkv
