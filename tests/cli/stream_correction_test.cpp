@@ -412,6 +412,7 @@ std::vector<std::string> FramesOf(const std::string& stream, std::size_t frame_b
 TEST_F(CliTest, KeyframesGiveEachFrameWhatTheAngleAtItsTagGives) {
   const std::vector<int16_t> tags = {-200, -82, 37, 155, 113, 71, 30, 30};  // keyframes_test works them out
   const int w = 6, h = 4;
+  const ScopedVariable english("LC_ALL", "C");  // the readout's language, whatever the machine's
   for (const Layout& layout : {Layout{"420p10", 10, 1, 1}, Layout{"444p12", 12, 0, 0}}) {
     const std::string in = MakeY4m(layout, w, h, static_cast<int>(tags.size()), 5);
     WriteFile("in.y4m", in);
