@@ -514,8 +514,7 @@ void MediaRun::Process(AVFrame& frame) {
   ++result_.frames;
   // The frame's own time, so that a variable rate stays as it was.
   const int64_t pts = frame.best_effort_timestamp;
-  frame.pts = pts == AV_NOPTS_VALUE ? pts
-                                    : av_rescale_q(pts, ic_->streams[video_]->time_base, encoder_->time_base);
+  frame.pts = pts == AV_NOPTS_VALUE ? pts : av_rescale_q(pts, ic_->streams[video_]->time_base, encoder_->time_base);
   frame.pict_type = AV_PICTURE_TYPE_NONE;
   Encode(&frame);
   if (run_.progress && pts != AV_NOPTS_VALUE) {
