@@ -184,6 +184,22 @@ std::string X265HdrParams(const AVFrame& frame, const AVStream& stream) {
   return params;
 }
 
+// Whether the container can take a stream of this codec as it is: where the
+// muxer does not know (a negative answer), one that has no codec of the
+// stream's kind at all (YUV4MPEG2's audio) cannot. Attachments are no codec
+// of a muxer's.
+bool Holds(const AVOutputFormat& format, const AVCodecParameters& par) {
+  if (par.codec_type == AVMEDIA_TYPE_ATTACHMENT) return true;
+  const int answer = avformat_query_codec(&format, par.codec_id, FF_COMPLIANCE_NORMAL);
+  if (answer >= 0) return answer == 1;
+  switch (par.codec_type) {
+    case AVMEDIA_TYPE_AUDIO: return format.audio_codec != AV_CODEC_ID_NONE;
+    case AVMEDIA_TYPE_SUBTITLE: return format.subtitle_codec != AV_CODEC_ID_NONE;
+    case AVMEDIA_TYPE_VIDEO: return format.video_codec != AV_CODEC_ID_NONE;
+    default: return true;
+  }
+}
+
 class MediaRun {
  public:
   MediaRun(const NamedStream& in, const NamedStream& out, const std::string& output_path, const CorrectionRun& run,
@@ -367,7 +383,7 @@ void MediaRun::OpenOutput(const AVFrame* first) {
   for (unsigned k = 0; k < ic_->nb_streams; ++k) {
     AVStream* is = ic_->streams[k];
     const bool video = static_cast<int>(k) == video_;
-    if (!video && avformat_query_codec(format, is->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
+    if (!video && !Holds(*format, *is->codecpar)) {
       // Said even with --quiet: it is about the data.
       std::fprintf(stderr, "quenlor: %s %s (%s) cannot go into %s and is left out\n", in_.name.c_str(),
                    StreamName(static_cast<int>(k)).c_str(), avcodec_get_name(is->codecpar->codec_id), format->name);

@@ -84,6 +84,14 @@ y4m_path ffv1.mkv -7.5 ffv1-y4m-7.y4m
 check "into .y4m: the Y4M path's frames" \
   "[ $status -eq 0 ] && head -c 9 ffv1-out.y4m | grep -q YUV4MPEG2 && cmp -s <(frames ffv1-out.y4m) <(frames ffv1-y4m-7.y4m)"
 
+# An attachment (a font, as subtitles carry) goes along.
+printf 'not really a font' >font.ttf
+ff -i ffv1.mkv -attach font.ttf -metadata:s:t mimetype=application/x-truetype-font -c copy attached.mkv
+"$quenlor" --quiet attached.mkv attached-out.mkv; status=$?
+attachment() { ff -dump_attachment:t:0 "$2" -i "$1" 2>/dev/null; cat "$2"; }
+check "an attachment: kept as it was" \
+  "[ $status -eq 0 ] && [ \"\$(attachment attached-out.mkv got.ttf)\" = 'not really a font' ]"
+
 # A variable rate starting at 5 s: the timestamps stay as they were.
 ff -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 12 -vf "setpts='5/TB+if(lt(N,6),N*0.04,0.24+(N-6)*0.1)/TB'" \
   -fps_mode passthrough -c:v ffv1 vfr.mkv
