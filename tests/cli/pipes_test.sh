@@ -242,6 +242,33 @@ else
   check "a header alone takes no frame buffers" "cmp -s '$work/header-only.y4m' '$work/header-only-out.y4m'"
 fi
 
+# Without --threads, the threads follow the CPUs the process may use: under
+# taskset -c 0-1, two (the caller and one helper) beside the writer's, once
+# the first frame has come.
+if command -v taskset >/dev/null && [ "$(nproc)" -ge 2 ] && [ "${QUENLOR_SANITIZED:-0}" = 0 ] && [ $emulated = 0 ]; then
+  mkdir "$work/affinity"
+  fifo="$work/affinity/in.fifo"
+  mkfifo "$fifo"
+  taskset -c 0,1 "$@" --quiet "$fifo" "$work/affinity/out.y4m" &
+  pid=$!
+  exec 3>"$fifo"
+  printf 'YUV4MPEG2 W512 H512 C444\nFRAME\n' >&3
+  head -c $((512 * 512 * 3)) /dev/zero >&3
+  threads=0
+  for _ in $(seq 200); do
+    threads=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
+    [ "$threads" -ge 3 ] && break
+    sleep 0.02
+  done
+  sleep 0.2
+  threads=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
+  exec 3>&-
+  wait "$pid"
+  check "taskset -c 0,1: 2 working threads and the writer's (saw $threads)" "[ $threads -eq 3 ]"
+else
+  echo "skipped: the threads under taskset (no taskset, one CPU, the sanitizers or qemu)"
+fi
+
 # Fewer threads than asked, where the system will not make more: the same
 # bytes, and nothing left beside them.
 mkdir "$work/threads"
