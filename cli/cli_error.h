@@ -8,3 +8,10 @@ class DataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// An input that ends inside a frame: the frames before it are whole, and
+// --keep-partial keeps them.
+class TruncatedInput : public DataError {
+ public:
+  using DataError::DataError;
+};

@@ -14,3 +14,7 @@ bool ParseDecimal(std::string_view text, DecimalSign sign, int64_t low, int64_t 
 
 // The same into an int32_t; low and high must fit it.
 bool ParseDecimal(std::string_view text, DecimalSign sign, int64_t low, int64_t high, int32_t& out);
+
+// A decimal number of degrees within -200..200, read exactly into tenths:
+// 12.5 -> 125, -0.30 -> -3, .3 -> 3; false for anything finer than 0.1.
+bool ParseAngleTenths(std::string_view text, int32_t& tenths);

@@ -6,56 +6,52 @@
 #include "escaped_text.h"
 
 const char kUsage[] =
-    "usage: quenlor [--hue N] [--fine N] [--angle DEG] [--raw-yc WxH] [--no-memo] [--threads N] [--quiet]\n"
-    "               INPUT OUTPUT\n"
+    "usage: quenlor [options] INPUT OUTPUT\n"
     "\n"
-    "Turns the chroma of every pixel by an angle, exactly as the Quenlor.auf filter does.\n"
+    "Turns the hue of a video: the chroma (Cb, Cr) of every pixel is turned by an\n"
+    "angle, exact to the last bit; luma, alpha and the stream's headers pass\n"
+    "unchanged.\n"
     "\n"
-    "  --hue N        whole degrees, -180..180 (the first track bar)\n"
-    "  --fine N       tenths of a degree, -200..200 (the second track bar)\n"
-    "  --angle DEG    the angle in degrees, a multiple of 0.1 within -200..200\n"
-    "                 (instead of --hue and --fine)\n"
-    "  --raw-yc WxH   INPUT and OUTPUT are frames of W x H host pixels (int16 y, cb, cr)\n"
-    "  --no-memo, --no-cache\n"
-    "                 compute every pixel, without a memo or table (the same output)\n"
-    "  --threads N    threads each frame is shared out over, 1..256 (default: all cores)\n"
-    "  --quiet        print nothing but errors\n"
-    "  --help, --version\n"
+    "  --angle DEG     the angle in degrees, -200..200 in steps of 0.1 (default 0);\n"
+    "                  a positive angle turns the hue toward negative Cb\n"
+    "  --hue N         the angle in whole degrees, -180..180, and\n"
+    "  --fine N        tenths of a degree added to it, -200..200 (instead of --angle)\n"
+    "  --keyframes 'TIME=ANGLE,...'\n"
+    "                  an angle that moves: TIME in seconds (1.5) or as a frame\n"
+    "                  number (#36, the first frame is #0); linear between keys,\n"
+    "                  the first angle before them and the last after them\n"
+    "  --codec NAME    media files: the encoder (default: the input's codec's,\n"
+    "                  such as libx264 for H.264, ffv1 for FFV1)\n"
+    "  --codec-options 'k=v:k=v'\n"
+    "                  media files: the encoder's options (crf=18:preset=slow)\n"
+    "  --stream N      media files: the video stream to correct (default: the first)\n"
+    "  --raw-yc WxH    INPUT and OUTPUT are frames of W x H pixels of int16 y, cb, cr\n"
+    "  --keep-partial  when the input ends inside a frame, keep the whole frames\n"
+    "                  before it (the run still fails with exit status 1)\n"
+    "  --threads N     threads each frame is shared out over, 1..256\n"
+    "                  (default: the CPUs this process may use)\n"
+    "  --no-memo       compute every pixel directly, without a memo or table\n"
+    "                  (the same output, slower)\n"
+    "  --quiet         print nothing but errors\n"
+    "  -h, --help      print this text\n"
+    "  --version       print the version\n"
     "\n"
-    "INPUT and OUTPUT are paths, or - for standard input and output. Without --raw-yc\n"
-    "they are YUV4MPEG2 streams (8 to 16 bits, 4:2:0, 4:2:2, 4:4:4, 4:1:1 or mono).\n"
+    "INPUT and OUTPUT are media files, in builds with FFmpeg's libraries (quenlor\n"
+    "--angle 12.5 in.mp4 out.mp4: every other stream, the metadata, chapters,\n"
+    "colour tags and timestamps are kept; the container is OUTPUT's extension's),\n"
+    "YUV4MPEG2 streams (8 to 16 bits,\n"
+    "4:2:0, 4:2:2, 4:4:4 with or without alpha, 4:1:1 or mono), or - for standard\n"
+    "input and output as YUV4MPEG2 (never written to a terminal). From ffmpeg\n"
+    "(-strict -1 lets it write more than 8 bits):\n"
+    "  ffmpeg -i in.mkv -f yuv4mpegpipe -strict -1 - | quenlor --angle 12.5 - - |\n"
+    "    ffmpeg -i - -i in.mkv -map 0:v -map 1:a? -c:a copy out.mkv\n"
+    "A file is written beside OUTPUT and takes its name only when all went well.\n"
     "Exit status: 0 done, 1 bad input or output, 2 usage error.\n";
 
 namespace {
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
   return ParseDecimal(text, DecimalSign::kAllowed, low, high, out);
-}
-
-// A decimal number of degrees, read exactly into tenths: 12.5 -> 125, -0.30 -> -3.
-bool ParseAngleTenths(const std::string& text, int32_t& tenths) {
-  const std::size_t point = text.find('.');
-  std::string whole = text.substr(0, point);
-  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  if (point != std::string::npos && fraction.empty()) return false;
-  for (std::size_t k = 1; k < fraction.size(); ++k) {
-    if (fraction[k] != '0') return false;  // not a multiple of 0.1
-  }
-  for (char c : fraction) {
-    if (c < '0' || c > '9') return false;
-  }
-  const bool negative = !whole.empty() && whole[0] == '-';
-  if (whole == "-" || whole == "+" || whole.empty()) {
-    if (fraction.empty()) return false;
-    whole += "0";
-  }
-  int32_t degrees = 0;
-  if (!ParseInt(whole, -200, 200, degrees)) return false;
-  const int32_t tenth = fraction.empty() ? 0 : fraction[0] - '0';
-  const int64_t value = static_cast<int64_t>(degrees) * 10 + (negative ? -tenth : tenth);
-  if (value < -2000 || value > 2000) return false;
-  tenths = static_cast<int32_t>(value);
-  return true;
 }
 
 bool ParseRawSize(const std::string& text, RawYcSize& size) {
@@ -91,6 +87,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string arg = args[k];
+    if (!options_done && arg == "-h") {
+      result.kind = ParsedCommandLine::Kind::kHelp;
+      return result;
+    }
     if (options_done || arg == "-" || arg.rfind("--", 0) != 0) {
       if (!options_done && arg.size() > 1 && arg[0] == '-' && arg != "-") {
         return UnknownOption(arg);
@@ -119,13 +119,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.quiet = true;
       continue;
     }
+    if (arg == "--keep-partial") {
+      o.keep_partial = true;
+      continue;
+    }
 
     std::string value;
     const std::size_t equals = arg.find('=');
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
-    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc" || arg == "--threads") {
+    } else if (arg == "--hue" || arg == "--fine" || arg == "--angle" || arg == "--raw-yc" || arg == "--threads" ||
+               arg == "--keyframes" || arg == "--codec" || arg == "--codec-options" || arg == "--stream") {
       if (k + 1 == args.size()) return UsageError(arg + " needs a value");
       value = args[++k];
     } else {
@@ -145,6 +150,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       o.tag = static_cast<int16_t>(tenths);
       angle_given = true;
+    } else if (arg == "--keyframes") {
+      std::string error;
+      o.keyframes = ParseKeyframes(value, error);
+      if (o.keyframes.empty()) return UsageError(error);
+    } else if (arg == "--codec") {
+      if (value.empty()) return UsageError("--codec takes an encoder's name, such as libx264");
+      o.codec = value;
+    } else if (arg == "--codec-options") {
+      o.codec_options = value;
+    } else if (arg == "--stream") {
+      if (!ParseInt(value, 0, 65535, o.stream)) return UsageError("--stream takes a stream's index, 0 or more");
     } else if (arg == "--threads") {
       if (!ParseInt(value, 1, kMaxThreads, o.threads))
         return UsageError("--threads takes a number of threads from 1 to 256");
@@ -158,6 +174,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (angle_given && hue_or_fine) return UsageError("--angle cannot be combined with --hue or --fine");
+  if (!o.keyframes.empty() && (angle_given || hue_or_fine)) {
+    return UsageError("--keyframes cannot be combined with --angle, --hue or --fine");
+  }
   // As the filter's two track bars make the tag; their ranges keep it within
   // -2000..2000, so nothing is cut to 16 bits.
   if (hue_or_fine) o.tag = static_cast<int16_t>(10 * hue + fine);

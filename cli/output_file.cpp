@@ -50,6 +50,7 @@ void OutputFile::Open(const NamedStream& input) {
   if (path_ == "-") {
     SetBinary(stdout);
     stream_.file = stdout;
+    RefuseATerminal();
     RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
@@ -62,12 +63,14 @@ void OutputFile::Open(const NamedStream& input) {
     stream_.file = WritingStream(caller_descriptor_);
     if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
     caller_descriptor_ = -1;
+    RefuseATerminal();
     return;
   }
   // Another process's descriptor (/proc/PID/fd/N) can only be opened anew:
   // its file is that process's, and appending leaves what it holds.
   if (descriptor_.owner == DescriptorName::Owner::kOtherProcess) {
     OpenInPlace("ab");
+    RefuseATerminal();
     RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
@@ -83,6 +86,7 @@ void OutputFile::Open(const NamedStream& input) {
   // it would replace the device itself.
   if (exists && !std::filesystem::is_regular_file(status)) {
     OpenInPlace("wb");
+    RefuseATerminal();
     RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
@@ -117,6 +121,15 @@ void OutputFile::Open(const NamedStream& input) {
 void OutputFile::OpenInPlace(const char* mode) {
   stream_.file = std::fopen(path_.c_str(), mode);
   if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
+}
+
+// Video poured into a terminal is noise that may leave it in a strange state,
+// as gzip says of its own output.
+void OutputFile::RefuseATerminal() const {
+  if (IsTerminalDescriptor(DescriptorOf(stream_.file))) {
+    throw DataError("not writing binary video to a terminal (" + stream_.name +
+                    "); give a file, or a pipe to the next program");
+  }
 }
 
 // What is written in place cannot wait for the end: the input's own file
@@ -171,11 +184,11 @@ void OutputFile::Commit() {
   }
   if (!temporary_.empty()) {
     const InterruptsHeld held;
-    std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
-    if (error) std::remove(temporary_.c_str());
+    const bool renamed = RenameOver(temporary_, target_);
+    const std::string reason = Reason();
+    if (!renamed) std::remove(temporary_.c_str());
     RemoveOnInterrupt(nullptr, nullptr);
-    if (error) throw DataError("cannot write " + stream_.name + " at the end: " + error.message());
+    if (!renamed) throw DataError("cannot write " + stream_.name + " at the end: " + reason);
   }
   committed_ = true;
 }

@@ -17,7 +17,7 @@
 // /proc/self/fd/N, a link to one) is written through that very descriptor as
 // the caller opened it, sharing its offset as "-" does; a descriptor the caller
 // did not have open is refused. Whatever is written in place is refused when
-// it is the input's own file.
+// it is the input's own file, or a terminal.
 class OutputFile {
  public:
   // Takes the descriptor the path may name: made before the command opens any
@@ -39,6 +39,7 @@ class OutputFile {
   void Discard();
   void OpenInPlace(const char* mode);                                          // throws DataError
   void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
+  void RefuseATerminal() const;                                                // throws DataError
 
   std::string path_;
   DescriptorName descriptor_;   // what the path stood for when the command started

@@ -10,6 +10,9 @@ class Progress {
  public:
   Progress(std::FILE* terminal, uint64_t total_bytes);
   void Update(uint64_t frames, uint64_t bytes_done);
+  // A total in other units than bytes (a media file's duration in
+  // microseconds), which Update's second argument then counts.
+  void SetTotal(uint64_t total) { total_bytes_ = total; }
   void Finish(uint64_t frames);
   // Ends a drawn line, so that a message that follows starts a line of its own.
   void EndLine();

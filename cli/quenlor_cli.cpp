@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -18,7 +19,9 @@
 #include "progress.h"
 #include "readout_utf8.h"
 #include "slice_workers.h"
+#include "media/media_correction.h"
 #include "stream_correction.h"
+#include "usable_cpus.h"
 
 #ifndef QUENLOR_VERSION
 #error "QUENLOR_VERSION must be defined by the build"
@@ -32,6 +35,26 @@ uint64_t InputBytes(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return 0;
   const auto size = std::filesystem::file_size(path, error);
   return error ? 0 : static_cast<uint64_t>(size);
+}
+
+// A regular file that is no YUV4MPEG2 stream and that libav recognises.
+// Standard input and raw frames are always what they were.
+bool IsMediaInput(const NamedStream& input, const Options& o) {
+  std::error_code error;
+  if (o.raw_yc || o.input == "-" || !std::filesystem::is_regular_file(o.input, error)) return false;
+  char magic[9] = {};
+  const std::size_t got = std::fread(magic, 1, sizeof magic, input.file);
+  std::rewind(input.file);
+  if (got == sizeof magic && std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0) return false;
+  if (MediaFilesSupported()) return IsMediaFile(input, o.input);
+  const std::string extension = std::filesystem::path(o.input).extension().string();
+  for (const char* media : {".mp4", ".mkv", ".mov", ".webm", ".avi", ".m4v", ".ts", ".m2ts", ".mxf", ".mts"}) {
+    if (extension == media) {
+      throw DataError(input.name + " is not a YUV4MPEG2 stream, and this build reads Y4M only (media files need " +
+                      "a build with FFmpeg's libraries)");
+    }
+  }
+  return false;
 }
 
 void CloseInput(std::FILE* in) {
@@ -55,21 +78,58 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
   if (!level) throw DataError(level_error);
   const CorrectionSetting setting = CorrectionSettingOfTag(o.tag);
-  if (!o.quiet) std::fprintf(stderr, "%s\n", ReadoutUtf8(setting.tag).c_str());
+  if (!o.quiet) {
+    const bool japanese = JapaneseMessages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    // With keyframes, the first key's readout and each later key's angle.
+    std::string readout = ReadoutUtf8(o.keyframes.empty() ? setting.tag : o.keyframes[0].tag, japanese);
+    for (std::size_t k = 1; k < o.keyframes.size(); ++k) {
+      char angle[32];
+      std::snprintf(angle, sizeof angle, " \xE2\x86\x92 %3.1f\xC2\xB0", ReadoutDegrees(o.keyframes[k].tag));  // → a°
+      readout += angle;
+    }
+    std::fprintf(stderr, "%s\n", readout.c_str());
+  }
 
   if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
   CorrectionRun run;
   run.setting = setting;
+  run.keyframes = o.keyframes;
   run.cpu_level = *level;
   run.use_memo = !o.no_memo;
-  run.threads = o.threads > 0 ? o.threads : AllCores();
+  run.threads = o.threads > 0 ? o.threads : UsableCpus();
+  run.keep_partial = o.keep_partial;
   run.progress = progress ? &*progress : nullptr;
 
   const NamedStream input = OpenInput(o.input);
   std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
+  const bool media = IsMediaInput(input, o);
+  if (!media && (!o.codec.empty() || !o.codec_options.empty() || o.stream >= 0)) {
+    throw DataError("--codec, --codec-options and --stream are for media files; " + input.name + " is not one");
+  }
+  if (media && o.output == "-") {
+    throw DataError("a media file's output needs a file name, whose extension chooses the container");
+  }
   out.Open(input);
-  const CorrectedStream stream =
-      o.raw_yc ? CorrectRawYcStream(input, out.stream(), *o.raw_yc, run) : CorrectY4mStream(input, out.stream(), run);
+  CorrectedStream stream;
+  try {
+    if (media) {
+      stream = CorrectMediaFile(input, out.stream(), o.output, run, MediaOptions{o.codec, o.codec_options, o.stream});
+    } else if (o.raw_yc) {
+      stream = CorrectRawYcStream(input, out.stream(), *o.raw_yc, run);
+    } else {
+      stream = CorrectY4mStream(input, out.stream(), run);
+    }
+  } catch (const TruncatedInput&) {
+    // The whole frames are kept under the target's name; the run still fails.
+    if (o.keep_partial) {
+      in.reset();
+      out.Commit();
+    }
+    throw;
+  }
+  // Read to its end: closed before the output may take its name, which
+  // Windows refuses while the file is open.
+  in.reset();
   out.Commit();
   if (progress) progress->Finish(stream.frames);
   ReportSamplesAboveMaximum(stream);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <vector>
+
+#include "keyframes.h"
 #include "named_stream.h"
 #include "options.h"
 #include "y4m.h"
@@ -14,12 +17,15 @@ class Progress;
 
 struct CorrectionRun {
   CorrectionSetting setting{0, 0.0f};
+  // When given, each frame's angle instead of the setting's.
+  std::vector<Keyframe> keyframes;
   CpuLevel cpu_level = CpuLevel::kReference;
   // The planar layer's table or memo; without one, every pair takes the direct step.
   bool use_memo = true;
   // Threads each frame is shared out over (at most kMaxThreads).
   int threads = 1;
   Progress* progress = nullptr;
+  bool keep_partial = false;  // on a cut input, every frame before the cut is written
   std::size_t max_frame_bytes = kDefaultMaxFrameBytes;
 };
 

@@ -25,8 +25,9 @@ bool ParseDimension(const std::string& digits, int32_t& out) {
   return ParseDecimal(digits, DecimalSign::kDigitsOnly, 0, std::numeric_limits<int32_t>::max(), out);
 }
 
-// "420jpeg", "422", "444p10", "mono", "mono16": a chroma layout, then either a
-// bit depth ("p" and digits; plain digits for mono) or a 4:2:0 siting name.
+// "420jpeg", "422", "444p10", "444alpha", "mono", "mono16": a chroma layout,
+// then either a bit depth ("p" and digits; plain digits for mono), a 4:2:0
+// siting name, or an alpha plane (8-bit 4:4:4, as ffmpeg writes yuva444p).
 void SetColourSpace(const std::string& name, const std::string& source, Y4mFormat& f) {
   const bool mono = name.rfind("mono", 0) == 0;
   const std::string layout = mono ? "mono" : name.substr(0, 3);
@@ -37,6 +38,8 @@ void SetColourSpace(const std::string& name, const std::string& source, Y4mForma
 
   f.bits = 8;
   if (layout == "420" && (rest == "jpeg" || rest == "paldv" || rest == "mpeg2")) rest.clear();
+  f.alpha = layout == "444" && rest == "alpha";
+  if (f.alpha) rest.clear();
   if (!mono && !rest.empty()) {
     if (rest[0] != 'p') throw unsupported();
     rest.erase(0, 1);
@@ -79,7 +82,7 @@ std::size_t Y4mFormat::ChromaHeight() const {
 }
 
 std::size_t Y4mFormat::FrameBytes() const {
-  return (LumaSamples() + 2 * ChromaSamples()) * static_cast<std::size_t>(BytesPerSample());
+  return ((alpha ? 2 : 1) * LumaSamples() + 2 * ChromaSamples()) * static_cast<std::size_t>(BytesPerSample());
 }
 
 Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, std::size_t max_frame_bytes) {
@@ -112,6 +115,17 @@ Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, s
         have_h = true;
         break;
       case 'C': colour_space = value; break;
+      case 'F': {
+        // Only --keyframes in seconds need it: a rate that is not num:den is no rate.
+        const std::size_t colon = value.find(':');
+        int64_t num = 0, den = 0;
+        if (colon != std::string::npos &&
+            ParseDecimal(value.substr(0, colon), DecimalSign::kDigitsOnly, 1, INT32_MAX, num) &&
+            ParseDecimal(value.substr(colon + 1), DecimalSign::kDigitsOnly, 1, INT32_MAX, den)) {
+          f.rate_num = num, f.rate_den = den;
+        }
+        break;
+      }
       default: break;  // frame rate, interlacing, aspect, comments: kept, not needed
     }
   }
@@ -121,11 +135,12 @@ Y4mFormat ParseY4mHeader(const std::string& header, const std::string& source, s
   SetColourSpace(colour_space, source, f);
 
   // Checked on the way: on a 32-bit system these products overflow early.
-  std::size_t luma = 0, chroma = 0, chroma_planes = 0, yc_bytes = 0, frame = 0;
+  std::size_t luma = 0, luma_planes = 0, chroma = 0, chroma_planes = 0, yc_bytes = 0, frame = 0;
   const bool fits = Multiply(static_cast<std::size_t>(f.w), static_cast<std::size_t>(f.h), luma) &&
+                    Multiply(luma, f.alpha ? 2 : 1, luma_planes) &&
                     Multiply(f.ChromaWidth(), f.ChromaHeight(), chroma) && Multiply(chroma, 2, chroma_planes) &&
-                    Multiply(chroma, sizeof(int16_t) * 3, yc_bytes) && luma <= SIZE_MAX - chroma_planes &&
-                    Multiply(luma + chroma_planes, static_cast<std::size_t>(f.BytesPerSample()), frame);
+                    Multiply(chroma, sizeof(int16_t) * 3, yc_bytes) && luma_planes <= SIZE_MAX - chroma_planes &&
+                    Multiply(luma_planes + chroma_planes, static_cast<std::size_t>(f.BytesPerSample()), frame);
   const std::string size = std::to_string(f.w) + "x" + std::to_string(f.h);
   if (!fits) throw fail("frame size of " + size + " overflows");
   if (frame > max_frame_bytes || yc_bytes > max_frame_bytes) {
@@ -144,7 +159,7 @@ bool ReadY4mLine(const NamedStream& in, std::string& line, const char* what, con
         throw DataError("cannot read " + in.name + " in the " + what + ": " + std::strerror(errno));
       }
       if (line.empty()) return false;
-      throw DataError(in.name + " " + what + " is not terminated");
+      throw TruncatedInput(in.name + " " + what + " is not terminated");
     }
     if (line.size() < magic_size && c != magic[line.size()]) {
       throw DataError(in.name + " is not a " + magic + " stream");

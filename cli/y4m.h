@@ -13,6 +13,9 @@ struct Y4mFormat {
   int32_t h = 0;
   int bits = 8;
   bool mono = false;
+  int64_t rate_num = 0;  // the frame rate (F), num / den frames a second; 0 when not given
+  int64_t rate_den = 0;
+  bool alpha = false;      // 4:4:4 with an alpha plane after Cr ("C444alpha"), passed unchanged
   int chroma_shift_x = 1;  // chroma plane width = ceil(w / 2^shift)
   int chroma_shift_y = 1;
 

@@ -3,6 +3,7 @@
 #   Quenlor.auf   a PE32 i386 image with one export, GetFilterTable (AviUtl);
 #   Quenlor.auf2  a PE32+ x86-64 image exporting GetFilterPluginTable,
 #                 InitializePlugin, RequiredVersion and UninitializePlugin (ExEdit2);
+#   quenlor.exe   a PE32+ x86-64 program (the Windows command zip's), no exports;
 # each importing only from what every Windows ships, without a link time.
 set -euo pipefail
 dll=${1:?usage: check-dll.sh path/to/Quenlor.auf[2]}
@@ -15,14 +16,19 @@ case $(basename "$dll") in
     objdump=x86_64-w64-mingw32-objdump format=pei-x86-64 kind="PE32+ x86-64"
     want_exports="GetFilterPluginTable InitializePlugin RequiredVersion UninitializePlugin"
     allowed="kernel32.dll msvcrt.dll" ;;
-  *) fail "$dll is neither Quenlor.auf nor Quenlor.auf2" ;;
+  quenlor.exe)
+    objdump=x86_64-w64-mingw32-objdump format=pei-x86-64 kind="PE32+ x86-64"
+    want_exports="" allowed="kernel32.dll msvcrt.dll" ;;
+  *) fail "$dll is neither Quenlor.auf, Quenlor.auf2 nor quenlor.exe" ;;
 esac
 module=$(basename "$dll")
 dump=$($objdump -p "$dll")
 
 grep -q "file format $format" <<<"$dump" || fail "$dll is not a $kind image"
-name=$(sed -n 's/^Name[[:space:]]*[0-9a-f]* \(.*\)$/\1/p' <<<"$dump")
-[ "$name" = "$module" ] || fail "export table module name is '$name', not $module"
+if [ -n "$want_exports" ]; then
+  name=$(sed -n 's/^Name[[:space:]]*[0-9a-f]* \(.*\)$/\1/p' <<<"$dump")
+  [ "$name" = "$module" ] || fail "export table module name is '$name', not $module"
+fi
 exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')
 [ "$(echo $exports)" = "$want_exports" ] || fail "exports are '$(echo $exports)', not just $want_exports"
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr '[:upper:]' '[:lower:]' | sort -u)
@@ -38,4 +44,4 @@ case $stamp in
   "Thu Jan  1 00:00:00 1970" | 00000000) ;;
   *) fail "the PE header carries a link time ($stamp)" ;;
 esac
-echo "check-dll: $module: $kind, exports $(echo $exports) only, imports from $(echo $imports), no time stamp"
+echo "check-dll: $module: $kind, exports ${exports:+$(echo $exports) only}${exports:-nothing}, imports from $(echo $imports), no time stamp"

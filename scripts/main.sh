@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: builds Quenlor natively, as the 32-bit DLL and as ExEdit2's
-# 64-bit plug-in, packs both for users, shows the real binaries working in
+# 64-bit plug-in with the 64-bit Windows command, packs the three for users, shows the real binaries working in
 # their test hosts under Wine, and corrects a real photograph with the quenlor
 # command, with the frei0r effect through ffmpeg, with the GStreamer element at
 # 10 bits and with Quenlor.auf2 in its test host.
@@ -15,6 +15,8 @@ bash scripts/check-dll.sh build/win32/plugin/Quenlor.auf
 echo "== packed $(bash scripts/package.sh)"
 bash scripts/check-dll.sh build/win64/aviutl2/Quenlor.auf2
 echo "== packed $(bash scripts/package-aviutl2.sh)"
+bash scripts/check-dll.sh build/win64/cli/quenlor.exe
+echo "== packed $(bash scripts/package-command.sh)"
 
 echo "== Quenlor.auf in a host under Wine"
 source scripts/wine-prefix.sh

@@ -1,4 +1,4 @@
-# The part both packaging scripts share, sourced by them: the DLL and the
+# The part the packaging scripts share, sourced by them: the DLL and the
 # output folder from the arguments (defaults: $default_dll, dist), the
 # project's version, the commit's time for every date in the zip, and an empty
 # staging folder that goes when the script ends.
@@ -19,6 +19,6 @@ trap 'rm -rf "$staging"' EXIT
 # into the PE header: 0 instead, as the link leaves it.
 strip_dll() {  # SOURCE DEST
   local strip=i686-w64-mingw32-strip
-  [[ $1 == *.auf2 ]] && strip=x86_64-w64-mingw32-strip
+  [[ $1 == *.auf2 || $1 == *.exe ]] && strip=x86_64-w64-mingw32-strip
   SOURCE_DATE_EPOCH=0 "$strip" --strip-all -o "$2" "$1"
 }

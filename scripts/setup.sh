@@ -13,6 +13,8 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   # The command and the frei0r effect for ARM64 Linux, tested under qemu.
   g++-aarch64-linux-gnu qemu-user
+  # The command's media files: FFmpeg's libraries, found by pkg-config.
+  libavformat-dev libavcodec-dev libavutil-dev pkg-config
   # The frei0r effect: its header, the three hosts it is tested in, and
   # frei0r's own effects (hueshift0r is the yardstick of a test).
   frei0r-plugins-dev frei0r-plugins ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad

@@ -51,6 +51,14 @@ bool StandardOutputIsOpen();
 // device, a pipe. A terminal, a socket or a character device is not counted.
 bool SameFile(int a, int b);
 
+// Whether a descriptor is a terminal (on Windows a console: the NUL device,
+// a character device too, is no terminal).
+bool IsTerminalDescriptor(int descriptor);
+
+// Renames `from` to `to` in one step, replacing the file there (on Windows
+// too, where a plain rename refuses an existing target).
+bool RenameOver(const std::string& from, const std::string& to);
+
 // Whether this user could open the existing file for writing.
 bool CanOpenForWriting(const std::string& path);
 

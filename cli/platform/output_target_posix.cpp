@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -196,6 +197,10 @@ bool SameFile(int a, int b) {
   // nothing to overwrite: only what stores bytes, or carries them back, counts.
   return S_ISREG(sa.st_mode) || S_ISBLK(sa.st_mode) || S_ISFIFO(sa.st_mode);
 }
+
+bool IsTerminalDescriptor(int descriptor) { return isatty(descriptor) != 0; }
+
+bool RenameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool CanOpenForWriting(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 

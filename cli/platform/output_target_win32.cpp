@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,28 @@ bool SameFile(int a, int b) {
   };
   return info(a, &ia) && info(b, &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool IsTerminalDescriptor(int descriptor) {
+  const intptr_t value = _get_osfhandle(descriptor);
+  DWORD mode = 0;
+  return value != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(value), &mode) != 0;
+}
+
+// MoveFileEx replaces the target where rename() would refuse it; the target
+// must not be open without FILE_SHARE_DELETE (the command closes its input
+// first). Its errors are given as errno, as the rest of the file does.
+bool RenameOver(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
+    default: errno = EACCES; break;  // denied, shared, a folder in the way
+  }
+  return false;
 }
 
 bool CanOpenForWriting(const std::string& path) { return _access(path.c_str(), 2) == 0; }

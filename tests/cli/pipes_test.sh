@@ -27,6 +27,13 @@ check "raw YC through pipes" "cmp -s '$work/one.yc' '$work/one-out.yc'"
 check "usage error exits 2" "[ $status -eq 2 ]"
 printf 'not a stream\n' | "$@" --quiet - "$work/out" 2>/dev/null; status=$?
 check "bad data exits 1" "[ $status -eq 1 ] && [ ! -e '$work/out' ]"
+# Replacing the input by its own name: on Windows too, where the target
+# must be closed and replaced in one step.
+seed=$(ls "$seeds"/*.y4m | head -n 1)
+cp "$seed" "$work/in-place.y4m"
+"$@" --quiet --hue 12 --fine 5 "$work/in-place.y4m" "$work/in-place.y4m"; status=$?
+check "the input replaced by its own name" \
+  "[ $status -eq 0 ] && cmp -s '$work/in-place.y4m' '$work/file-$(basename "$seed")' && ! ls -A '$work' | grep -q '^\.quenlor-'"
 version=$("$@" --version | tr -d '\r')
 check "--version" "[ '$version' = 'quenlor $QUENLOR_VERSION' ]"
 
@@ -235,6 +242,33 @@ else
   check "a header alone takes no frame buffers" "cmp -s '$work/header-only.y4m' '$work/header-only-out.y4m'"
 fi
 
+# Without --threads, the threads follow the CPUs the process may use: under
+# taskset -c 0-1, two (the caller and one helper) beside the writer's, once
+# the first frame has come.
+if command -v taskset >/dev/null && [ "$(nproc)" -ge 2 ] && [ "${QUENLOR_SANITIZED:-0}" = 0 ] && [ $emulated = 0 ]; then
+  mkdir "$work/affinity"
+  fifo="$work/affinity/in.fifo"
+  mkfifo "$fifo"
+  taskset -c 0,1 "$@" --quiet "$fifo" "$work/affinity/out.y4m" &
+  pid=$!
+  exec 3>"$fifo"
+  printf 'YUV4MPEG2 W512 H512 C444\nFRAME\n' >&3
+  head -c $((512 * 512 * 3)) /dev/zero >&3
+  threads=0
+  for _ in $(seq 200); do
+    threads=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
+    [ "$threads" -ge 3 ] && break
+    sleep 0.02
+  done
+  sleep 0.2
+  threads=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
+  exec 3>&-
+  wait "$pid"
+  check "taskset -c 0,1: 2 working threads and the writer's (saw $threads)" "[ $threads -eq 3 ]"
+else
+  echo "skipped: the threads under taskset (no taskset, one CPU, the sanitizers or qemu)"
+fi
+
 # Fewer threads than asked, where the system will not make more: the same
 # bytes, and nothing left beside them.
 mkdir "$work/threads"
@@ -263,6 +297,10 @@ if command -v script >/dev/null &&
     tr '\r' '\n' >"$work/terminal.txt"
   check "progress was drawn" "grep -q 'frames, .* fps' '$work/terminal.txt'"
   check "the error is on a line of its own" "grep -q '^quenlor: standard input frame 7 is truncated' '$work/terminal.txt'"
+  # Binary video is not poured into a terminal: one line, status 1.
+  SHELL=$BASH script -qec "$command_line --quiet '$work/big.y4m' -" /dev/null </dev/null >"$work/to-terminal.txt"; status=$?
+  check "standard output on a terminal: refused in one line" \
+    "[ $status -eq 1 ] && [ \"\$(tr -d '\r' <'$work/to-terminal.txt')\" = \"quenlor: not writing binary video to a terminal (standard output); give a file, or a pipe to the next program\" ]"
   [ "$failed" -eq 0 ] || { echo "what the terminal showed:"; cat -v "$work/terminal.txt"; }
 else
   echo "skipped: the progress line (no script command, or no pseudo-terminal to give it)"

@@ -292,11 +292,204 @@ TEST_F(CliTest, LargeY4mFrameGivesTheSameBytesOnAnyNumberOfThreads) {
   }
 }
 
-TEST_F(CliTest, PrintsTheReadoutOnceInUtf8) {
+// The readout's language follows the messages' locale; the variables are
+// restored after each case.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    had_ = old != nullptr;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(had_ ? old_.c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+#endif
+  }
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST_F(CliTest, PrintsTheReadoutOnceInTheLocalesLanguage) {
   WriteFile("in.yc", std::string(6, '\0'));
-  const Result run = Run({"--raw-yc", "1x1", "--angle", "-17.7", Path("in.yc"), Path("out.yc")});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 -17.7\xC2\xB0\n");  // 補正角 -17.7°
+  const ScopedVariable all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
+  for (const auto& [lang, readout] :
+       {std::pair<const char*, std::string>{"en_GB.UTF-8", "Correction angle -17.7\xC2\xB0\n"},
+        {nullptr, "Correction angle -17.7\xC2\xB0\n"},
+        {"ja_JP.UTF-8", "\xE8\xA3\x9C\xE6\xAD\xA3\xE8\xA7\x92 -17.7\xC2\xB0\n"}}) {
+    const ScopedVariable language("LANG", lang);
+    const Result run = Run({"--raw-yc", "1x1", "--angle", "-17.7", Path("in.yc"), Path("out.yc")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, readout) << (lang ? lang : "no LANG");  // 補正角 -17.7° in Japanese
+  }
+}
+
+// C444alpha: the alpha plane after Cr passes unchanged, the rest is corrected
+// as the same stream without it.
+TEST_F(CliTest, AlphaPlaneIsCopiedAndTheRestCorrectedAsWithoutIt) {
+  const int w = 5, h = 3, frames = 2;
+  const std::string plain = MakeY4m(Layout{"444", 8, 0, 0}, w, h, frames, 7);
+  const std::size_t frame_bytes = 3 * w * h;
+  const auto with_alpha = [&](const std::string& stream) {
+    std::string out = "YUV4MPEG2 W5 H3 C444alpha\n";
+    std::size_t at = stream.find('\n') + 1;
+    for (int f = 0; f < frames; ++f) {
+      const std::size_t pixels = stream.find('\n', at) + 1;
+      out += stream.substr(at, pixels - at) + stream.substr(pixels, frame_bytes);
+      for (int k = 0; k < w * h; ++k) out.push_back(static_cast<char>(k * 37 + f));
+      at = pixels + frame_bytes;
+    }
+    return out;
+  };
+  WriteFile("plain.y4m", plain);
+  WriteFile("alpha.y4m", with_alpha(plain));
+  ASSERT_EQ(Run({"--angle", "33.3", "--quiet", Path("plain.y4m"), Path("plain-out.y4m")}).status, 0);
+  const Result run = Run({"--angle", "33.3", "--quiet", Path("alpha.y4m"), Path("alpha-out.y4m")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile("plain-out.y4m") != plain) << "the fixture must show a change";
+  EXPECT_TRUE(ReadFile("alpha-out.y4m") == with_alpha(ReadFile("plain-out.y4m")));
+}
+
+// --angle 0 on Y4M gives every sample back up to 14 bits; at 16 bits, where a
+// code is one unit of the direct step's pairs, the definition's whole radius
+// and truncation move a sample by at most 2 codes (docs/rounding.md).
+TEST_F(CliTest, AngleZeroGivesEverySampleBackUpTo14Bits) {
+  for (const Layout& layout : {Layout{"444", 8, 0, 0}, Layout{"420p10", 10, 1, 1}, Layout{"422p12", 12, 1, 0},
+                               Layout{"444p14", 14, 0, 0}, Layout{"444p16", 16, 0, 0}}) {
+    const std::string in = MakeY4m(layout, 64, 48, 2, 9);
+    WriteFile("in.y4m", in);
+    ASSERT_EQ(Run({"--angle", "0", "--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
+    const std::string out = ReadFile("out.y4m");
+    ASSERT_EQ(out.size(), in.size());
+    const int bytes = layout.bits > 8 ? 2 : 1;
+    const std::size_t samples = 64 * 48 + 2 * ((64 >> layout.shift_x) * (48 >> layout.shift_y));
+    int most = 0;
+    for (std::size_t frame = in.find('\n') + 1; frame < in.size(); frame += samples * bytes) {
+      frame = in.find('\n', frame) + 1;
+      for (std::size_t k = frame; k < frame + samples * bytes; k += bytes) {
+        const auto sample = [&](const std::string& s) {
+          return bytes == 2 ? static_cast<uint8_t>(s[k]) | static_cast<uint8_t>(s[k + 1]) << 8
+                            : static_cast<uint8_t>(s[k]);
+        };
+        most = std::max(most, std::abs(sample(out) - sample(in)));
+      }
+    }
+    if (layout.bits <= 14) {
+      EXPECT_TRUE(out == in) << layout.colour_space;
+    } else {
+      EXPECT_LE(most, 2) << layout.colour_space;
+      EXPECT_GE(most, 1) << layout.colour_space << ": 16 bits cannot all come back";
+    }
+  }
+}
+
+// The frames of a stream, each with its FRAME line.
+std::vector<std::string> FramesOf(const std::string& stream, std::size_t frame_bytes) {
+  std::vector<std::string> frames;
+  std::size_t at = stream.find('\n') + 1;
+  while (at < stream.size()) {
+    const std::size_t pixels = stream.find('\n', at) + 1;
+    frames.push_back(stream.substr(at, pixels - at + frame_bytes));
+    at = pixels + frame_bytes;
+  }
+  return frames;
+}
+
+// --keyframes: each frame is the frame --angle gives at that frame's tag (its
+// time from the index and the header's 30000/1001 frame rate), at a depth of
+// the dense table and one of the memo, and for raw frames by number.
+TEST_F(CliTest, KeyframesGiveEachFrameWhatTheAngleAtItsTagGives) {
+  const std::vector<int16_t> tags = {-200, -82, 37, 155, 113, 71, 30, 30};  // keyframes_test works them out
+  const int w = 6, h = 4;
+  const ScopedVariable english("LC_ALL", "C");  // the readout's language, whatever the machine's
+  for (const Layout& layout : {Layout{"420p10", 10, 1, 1}, Layout{"444p12", 12, 0, 0}}) {
+    const std::string in = MakeY4m(layout, w, h, static_cast<int>(tags.size()), 5);
+    WriteFile("in.y4m", in);
+    const Result run = Run({"--keyframes", "0=-20,#3=15.5,0.2=3", Path("in.y4m"), Path("out.y4m")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Correction angle -20.0\xC2\xB0 \xE2\x86\x92 15.5\xC2\xB0 \xE2\x86\x92 3.0\xC2\xB0\n");
+    const std::size_t frame_bytes = (w * h + 2 * (layout.shift_x ? 3 * 2 : w * h)) * 2;
+    const std::vector<std::string> frames = FramesOf(ReadFile("out.y4m"), frame_bytes);
+    ASSERT_EQ(frames.size(), tags.size());
+    EXPECT_EQ(ReadFile("out.y4m").substr(0, in.find('\n')), in.substr(0, in.find('\n')));
+    for (std::size_t f = 0; f < tags.size(); ++f) {
+      const std::string angle = std::to_string(tags[f] / 10) + "." + std::to_string(std::abs(tags[f] % 10));
+      const std::string sign = tags[f] < 0 && tags[f] > -10 ? "-" : "";
+      ASSERT_EQ(Run({"--angle", sign + angle, "--quiet", Path("in.y4m"), Path("constant.y4m")}).status, 0);
+      EXPECT_TRUE(frames[f] == FramesOf(ReadFile("constant.y4m"), frame_bytes)[f])
+          << layout.colour_space << " frame " << f;
+    }
+  }
+  // Raw frames count by number: #0=10, #2=-10 gives 10, 0, -10, -10 degrees.
+  std::string raw;
+  std::mt19937 random(3);
+  for (int k = 0; k < 4 * 6 * 5; ++k) raw += static_cast<char>(random());
+  WriteFile("in.yc", raw);
+  ASSERT_EQ(Run({"--raw-yc", "1x5", "--keyframes", "#0=10,#2=-10", "--quiet", Path("in.yc"), Path("out.yc")}).status,
+            0);
+  const std::string out = ReadFile("out.yc");
+  for (const auto& [frame, angle] : {std::pair<int, const char*>{0, "10"}, {1, "0"}, {2, "-10"}, {3, "-10"}}) {
+    ASSERT_EQ(Run({"--raw-yc", "1x5", "--angle", angle, "--quiet", Path("in.yc"), Path("constant.yc")}).status, 0);
+    EXPECT_EQ(out.substr(frame * 30, 30), ReadFile("constant.yc").substr(frame * 30, 30)) << "raw frame " << frame;
+  }
+}
+
+TEST_F(CliTest, KeyframesInSecondsNeedAFrameRate) {
+  WriteFile("in.y4m", "YUV4MPEG2 W2 H2\n" + std::string("FRAME\n") + std::string(6, '\x80'));
+  const Result run = Run({"--keyframes", "0=1,1=2", "--quiet", Path("in.y4m"), Path("out.y4m")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: --keyframes on input '" + Path("in.y4m") +
+                         "': times in seconds need a frame rate, which it does not give; use #FRAME\n");
+  EXPECT_EQ(Run({"--keyframes", "#0=1,#1=2", "--quiet", Path("in.y4m"), Path("out.y4m")}).status, 0);
+  WriteFile("in.yc", std::string(6, '\0'));
+  EXPECT_EQ(Run({"--raw-yc", "1x1", "--keyframes", "0=1", "--quiet", Path("in.yc"), Path("out.yc")}).status, 1);
+}
+
+// --keep-partial: an input cut inside a frame keeps every whole frame before
+// the cut under the target's name, and the run still fails with the message.
+TEST_F(CliTest, KeepPartialKeepsEveryWholeFrameAndStillFails) {
+  const std::string whole = MakeY4m(Layout{"420p10", 10, 1, 1}, 6, 4, 5, 11);
+  const std::string raw_whole(3 * 4 * 6, '\x21');
+  struct Case {
+    const char* name;
+    std::string whole, cut;
+    std::vector<std::string> options;
+    const char* message;
+  };
+  for (const Case& c : {Case{"cut pixels", whole, "FRAME\n\x01\x02\x03", {}, "frame 6 is truncated: 3 of 72 bytes"},
+                        Case{"cut header", whole, "FRA", {}, "header of frame 6 is not terminated"},
+                        Case{"header alone", whole, "FRAME\n", {}, "frame 6 has a header but no pixels"},
+                        Case{"raw",
+                             raw_whole,
+                             "\x01",
+                             {"--raw-yc", "2x2"},
+                             "frame 4 is truncated: 1 of 24 bytes (the input is not a whole number of 2x2 frames)"}}) {
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--angle", "-45", "--quiet"});
+    WriteFile("whole", c.whole);
+    WriteFile("cut", c.whole + c.cut);
+    auto args = options;
+    args.insert(args.end(), {Path("whole"), Path("expected")});
+    ASSERT_EQ(Run(args).status, 0) << c.name;
+    args = options;
+    args.insert(args.end(), {"--keep-partial", Path("cut"), Path("kept")});
+    const Result run = Run(args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "quenlor: input '" + Path("cut") + "' " + c.message + "\n") << c.name;
+    EXPECT_TRUE(Exists("kept") && ReadFile("kept") == ReadFile("expected")) << c.name;
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"cut", "expected", "kept", "whole"}));
 }
 
 // Bad input: one line naming the input and the problem, status 1, and nothing

@@ -113,13 +113,14 @@ else
 fi
 
 # A header path that does not exist stands for a machine without frei0r.h, a
-# pkg-config that does not exist for one without GStreamer.
+# pkg-config that does not exist for one without GStreamer or FFmpeg's libraries.
 if cmake -S "$source" -B "$work/no-frei0r" -G Ninja -DQUENLOR_BUILD_FREI0R=OFF -DQUENLOR_BUILD_GSTREAMER=OFF \
+     -DQUENLOR_MEDIA_FILES=OFF \
      -DQUENLOR_BUILD_TESTS=OFF -DFREI0R_INCLUDE_DIR="$work/nowhere" -DPKG_CONFIG_EXECUTABLE="$work/nowhere/pkg-config" \
      >"$work/configure.log" 2>&1; then
-  echo "ok: configured with the effect and the element off"
+  echo "ok: configured with the effect, the element and media files off"
 else
   tail -n 20 "$work/configure.log"
-  fail "configure with QUENLOR_BUILD_FREI0R=OFF and QUENLOR_BUILD_GSTREAMER=OFF"
+  fail "configure with QUENLOR_BUILD_FREI0R=OFF, QUENLOR_BUILD_GSTREAMER=OFF and QUENLOR_MEDIA_FILES=OFF"
 fi
 [ "$failed" -eq 0 ]
