@@ -4,18 +4,36 @@
 
 #include "table_row.h"
 
-void RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits,
-                     RotationCache* memo) {
+FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits, RotationCache* memo,
+                         const MemoPlan& plan, int64_t frame_pixels)
+    : tag_(tag),
+      step_(step),
+      run_of_hits_(run_of_hits),
+      // A setting carrying the empty mark would read never-filled slots as hits.
+      memo_(tag == kEmptyTag || plan.use == MemoUse::kNone ? nullptr : memo),
+      measured_(plan.use == MemoUse::kMeasured),
+      window_pixels_(MemoWindowPixels(frame_pixels)),
+      judge_(plan.costs, plan.trusted) {}
+
+void FrameWalker::Rows(const YcFrameView& view) {
   if (view.h <= 0 || view.w <= 0) return;
-  // A setting carrying the empty mark would read never-filled slots as hits.
-  if (tag == kEmptyTag) memo = nullptr;
   for (int32_t i = 0; i < view.h; ++i) {
     // Pointer-width index: row * stride must not overflow 32 bits.
     PIXEL_YC* row = view.pixels + static_cast<std::ptrdiff_t>(i) * view.stride;
-    if (memo != nullptr) {
-      RotateRowThroughMemo(row, view.w, *memo, tag, step, run_of_hits);
-    } else {
-      step(row, view.w);
+    if (memo_ == nullptr) {
+      step_(row, view.w);
+      continue;
     }
+    RotateRowThroughMemo(row, view.w, *memo_, tag_, step_, run_of_hits_, window_);
+    if (window_.pixels() < window_pixels_) continue;
+    if (!judge_.KeepsMemoAfter(window_) && measured_) memo_ = nullptr;
+    window_ = MemoCounts{};
   }
+}
+
+bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits,
+                     RotationCache* memo, const MemoPlan& plan) {
+  FrameWalker walker(tag, step, run_of_hits, memo, plan, int64_t{view.w} * view.h);
+  walker.Rows(view);
+  return walker.MemoPaid();
 }

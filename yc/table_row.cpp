@@ -87,10 +87,22 @@ void AskForSlot(const PIXEL_YC& pixel, const CacheEntry* slots) {
   PrefetchForRead(&slots[CacheSlotIndex(cb_index, cr_index)]);
 }
 
+// How many pixels from the first have a component outside the memo's range.
+int32_t OutsideRun(const PIXEL_YC* pixels, int32_t count) {
+  int32_t n = 0;
+  while (n < count && (static_cast<uint32_t>(pixels[n].cb + kCacheBias) |
+                       static_cast<uint32_t>(pixels[n].cr + kCacheBias)) >= static_cast<uint32_t>(kCacheSide)) {
+    ++n;
+  }
+  return n;
+}
+// Shorter runs join the batch of misses.
+constexpr int32_t kLeastOutsideRun = 4;
+
 }  // namespace
 
 void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t tag, const DirectStep& step,
-                          RotateRunOfHitsFn run_of_hits) {
+                          RotateRunOfHitsFn run_of_hits, MemoCounts& counts) {
   CacheEntry* const slots = memo.slots;
   MissBatch batch(row, tag, step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
@@ -103,9 +115,15 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
   // While most pixels miss, a run of hits would stop at once: it is not tried
   // until a group taken one at a time has mostly hit.
   bool misses_thick = false;
+  // Counted in locals, added to `counts` once.
+  int64_t run_hits = 0, hits_one_by_one = 0, misses = 0, outside = 0;
   while (j < w) {
     // The common case once the memo is warm: runs of hits, a group at a time.
-    if (!misses_thick) j += run_of_hits(row + j, w - j, slots, tag);
+    if (!misses_thick) {
+      const int32_t run = run_of_hits(row + j, w - j, slots, tag);
+      run_hits += run;
+      j += run;
+    }
     // The pixel that stopped the run and the next few go one at a time: a miss
     // there fills its slot, and a pair outside the memo is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
@@ -123,16 +141,34 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
           ++hits;
           continue;
         }
+      } else {
+        // Pixels outside the memo come in runs (saturated colours, a test
+        // pattern's bars): a run takes the direct step in place, at its
+        // vector width, with no slot to look at.
+        const int32_t run = OutsideRun(row + j, w - j);
+        if (run >= kLeastOutsideRun) {
+          step(row + j, run);
+          outside += run;
+          j += run - 1;
+          continue;
+        }
+        ++outside;
       }
       const uint32_t pair = PairBits(pixel);
       if (batch.RepeatsLatest(pair)) {
         batch.AddCopy(j);
+        if (slot != nullptr) ++hits;
       } else {
         batch.AddMiss(j, pair, slot);
+        if (slot != nullptr) ++misses;
       }
       if (batch.Full()) batch.Flush();
     }
+    hits_one_by_one += hits;
     misses_thick = 2 * hits < kHitGroup;
   }
   if (!batch.Empty()) batch.Flush();
+  counts.hits += run_hits + hits_one_by_one;
+  counts.misses += misses;
+  counts.outside += outside;
 }

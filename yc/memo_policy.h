@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "cpu_level.h"
+
+// What a walk through the memo met: in-range pixels whose slot held the
+// current tag (or that repeated the pixel just missed), in-range pixels that
+// missed and filled their slot, and pixels outside the memo's range.
+struct MemoCounts {
+  int64_t hits = 0;
+  int64_t misses = 0;
+  int64_t outside = 0;
+
+  int64_t pixels() const { return hits + misses + outside; }
+  MemoCounts& operator+=(const MemoCounts& more) {
+    hits += more.hits;
+    misses += more.misses;
+    outside += more.outside;
+    return *this;
+  }
+};
+
+// What one pixel costs, in picoseconds, at one CPU level of the 32-bit
+// plug-in (its test host's --memo bench, 1080p, one thread): a hit, a miss
+// (the direct step, the slot read from far memory and filled), a pixel
+// outside the memo taken through the walk, and the direct step alone.
+struct MemoCosts {
+  int32_t hit;
+  int32_t miss;
+  int32_t outside;
+  int32_t direct;
+};
+MemoCosts MemoCostsFor(CpuLevel level);
+
+// Whether pixels met as in `counts` cost less through the memo than `limit`
+// times what the direct step alone costs them. Empty counts pay.
+bool MemoPays(const MemoCounts& counts, const MemoCosts& costs, int32_t limit = 1);
+
+// How a frame's walk uses a present memo: as measured (below), every
+// in-range pixel through it (the table's own rule), or none (the direct step
+// alone; the memo stays made). The pixels are the same every way.
+enum class MemoUse : uint8_t { kMeasured, kEveryPixel, kNone };
+
+// How a walk may use the memo: MemoUse, the level's costs, and whether the
+// previous frame's memo paid.
+struct MemoPlan {
+  MemoUse use = MemoUse::kEveryPixel;
+  MemoCosts costs{};
+  bool trusted = true;
+};
+
+// The measured walk: a frame starts through the memo and judges its counts a
+// window of rows at a time. The first window is a probe: after a frame whose
+// memo paid, the frame leaves the memo only where a window costs more than
+// kClearLoss times the direct step (a new setting's first rows miss more than
+// the rest of the frame will); after one whose memo did not pay, where it
+// costs more than the direct step at all. The rest of a frame that left the
+// memo takes the direct step, and the next frame probes again, so a mistake
+// costs at most one window a frame.
+inline constexpr int32_t kClearLoss = 2;
+// A window: about 1/1024 of the frame's pixels (a 1080p row), and never fewer
+// than kLeastWindowPixels, so that a few pixels of one colour decide nothing.
+inline constexpr int64_t kLeastWindowPixels = 1024;
+inline int64_t MemoWindowPixels(int64_t frame_pixels) {
+  const int64_t share = frame_pixels / 1024;
+  return share > kLeastWindowPixels ? share : kLeastWindowPixels;
+}
+
+// The judge of one frame's windows, or of the part one thread walks.
+class MemoJudge {
+ public:
+  // `trusted`: the previous frame's memo paid.
+  MemoJudge(const MemoCosts& costs, bool trusted) : costs_(costs), trusted_(trusted) {}
+
+  // Takes a window walked through the memo; false when the rest of the frame
+  // is to take the direct step.
+  bool KeepsMemoAfter(const MemoCounts& window) {
+    walked_ += window;
+    kept_ = MemoPays(window, costs_, trusted_ ? kClearLoss : 1);
+    // Past the probe the frame has shown its kind: only a clear loss leaves.
+    trusted_ = true;
+    return kept_;
+  }
+
+  // The verdict for the next frame: the memo paid when it was kept to the
+  // frame's end and all that went through it cost no more than the direct
+  // step. `rest`: what the last, unjudged rows met.
+  bool MemoPaid(const MemoCounts& rest) const {
+    MemoCounts all = walked_;
+    all += rest;
+    return kept_ && MemoPays(all, costs_);
+  }
+
+ private:
+  MemoCosts costs_;
+  bool trusted_;
+  bool kept_ = true;
+  MemoCounts walked_;
+};
