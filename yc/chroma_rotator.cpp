@@ -5,7 +5,7 @@
 ChromaRotator::ChromaRotator(CpuLevel level, TableMemory memory)
     : level_(level),
       direct_step_(0.0f, level),
-      run_of_hits_(TableHitsFor(level)),
+      table_hits_(TableHitsFor(level)),
       memory_(memory),
       memo_costs_(MemoCostsFor(level)) {}
 
@@ -32,12 +32,14 @@ void ChromaRotator::Judge(bool memo_paid) const {
 }
 
 void ChromaRotator::RotateFrameChroma(const YcFrameView& view) {
-  Judge(RotateFrameRows(view, tag_, direct_step_, run_of_hits_, memo_.as<RotationCache>(), Plan()));
+  // One thread, nothing else of the rotator meanwhile: the walk owns the slots.
+  Judge(RotateFrameRows(view, tag_, direct_step_, table_hits_, memo_.as<RotationCache>(), Plan()));
 }
 
 void ChromaRotator::RotateClaimedRows(const YcFrameView& view, RowClaims& claims, int32_t rows_per_claim) const {
   // Each thread judges the rows it claims by its own counts.
-  FrameWalker walker(tag_, direct_step_, run_of_hits_, memo_.as<RotationCache>(), Plan(), int64_t{view.w} * view.h);
+  FrameWalker walker(tag_, direct_step_, table_hits_, SlotSharing::kShared, memo_.as<RotationCache>(), Plan(),
+                     int64_t{view.w} * view.h);
   bool any = false;
   for (RowClaims::Band band = claims.Claim(rows_per_claim); band.first < band.end;
        band = claims.Claim(rows_per_claim)) {

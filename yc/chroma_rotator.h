@@ -58,7 +58,7 @@ class ChromaRotator {
   // The setting is the tag and the step's angle, each held once.
   int16_t tag_ = 0;
   DirectStep direct_step_;
-  RotateRunOfHitsFn run_of_hits_;
+  TableHits table_hits_;
   TableMemory memory_;
   TableBlock memo_;
   MemoUse memo_use_ = MemoUse::kMeasured;

@@ -4,11 +4,12 @@
 
 #include "table_row.h"
 
-FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits, RotationCache* memo,
-                         const MemoPlan& plan, int64_t frame_pixels)
+FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, const TableHits& hits, SlotSharing sharing,
+                         RotationCache* memo, const MemoPlan& plan, int64_t frame_pixels)
     : tag_(tag),
       step_(step),
-      run_of_hits_(run_of_hits),
+      run_of_hits_(sharing == SlotSharing::kOwned ? hits.owned : hits.shared),
+      sharing_(sharing),
       // A setting carrying the empty mark would read never-filled slots as hits.
       memo_(tag == kEmptyTag || plan.use == MemoUse::kNone ? nullptr : memo),
       measured_(plan.use == MemoUse::kMeasured),
@@ -24,16 +25,20 @@ void FrameWalker::Rows(const YcFrameView& view) {
       step_(row, view.w);
       continue;
     }
-    RotateRowThroughMemo(row, view.w, *memo_, tag_, step_, run_of_hits_, window_);
+    if (sharing_ == SlotSharing::kOwned) {
+      RotateRowThroughMemo<SlotSharing::kOwned>(row, view.w, *memo_, tag_, step_, run_of_hits_, window_);
+    } else {
+      RotateRowThroughMemo<SlotSharing::kShared>(row, view.w, *memo_, tag_, step_, run_of_hits_, window_);
+    }
     if (window_.pixels() < window_pixels_) continue;
     if (!judge_.KeepsMemoAfter(window_) && measured_) memo_ = nullptr;
     window_ = MemoCounts{};
   }
 }
 
-bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits,
+bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, const TableHits& hits,
                      RotationCache* memo, const MemoPlan& plan) {
-  FrameWalker walker(tag, step, run_of_hits, memo, plan, int64_t{view.w} * view.h);
+  FrameWalker walker(tag, step, hits, SlotSharing::kOwned, memo, plan, int64_t{view.w} * view.h);
   walker.Rows(view);
   return walker.MemoPaid();
 }

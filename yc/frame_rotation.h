@@ -18,7 +18,8 @@ class FrameWalker {
  public:
   // `frame_pixels` sizes the windows: the whole frame's pixels, also where
   // this walker takes a part of it.
-  FrameWalker(int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits, RotationCache* memo,
+  // `sharing`: whether other walkers run on the same memo at once.
+  FrameWalker(int16_t tag, const DirectStep& step, const TableHits& hits, SlotSharing sharing, RotationCache* memo,
               const MemoPlan& plan, int64_t frame_pixels);
 
   void Rows(const YcFrameView& view);
@@ -30,6 +31,7 @@ class FrameWalker {
   int16_t tag_;
   const DirectStep& step_;
   RotateRunOfHitsFn run_of_hits_;
+  SlotSharing sharing_;
   RotationCache* memo_;
   bool measured_;
   int64_t window_pixels_;
@@ -37,6 +39,7 @@ class FrameWalker {
   MemoCounts window_;
 };
 
-// The whole frame by one walker; returns whether the memo paid.
-bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, RotateRunOfHitsFn run_of_hits,
+// The whole frame by one walker that owns the memo; returns whether the memo
+// paid.
+bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, const TableHits& hits,
                      RotationCache* memo, const MemoPlan& plan);

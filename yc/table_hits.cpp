@@ -4,17 +4,18 @@
 #include "x86/table_hits_sse2.h"
 #endif
 
-RotateRunOfHitsFn TableHitsFor(CpuLevel level) {
+TableHits TableHitsFor(CpuLevel level) {
   switch (level) {
 #if defined(QUENLOR_X86)
     case CpuLevel::kSse2:
     // AVX2 keeps the SSE2 form: a group read by two gathers measured slower on
     // photographs (their slots are in the cache) and on every pair distinct,
     // and gained 10 % only on grain (docs/performance.md).
-    case CpuLevel::kAvx2: return RotateRunOfHitsSse2;
+    case CpuLevel::kAvx2:
+      return TableHits{RotateRunOfHitsSse2<SlotSharing::kOwned>, RotateRunOfHitsSse2<SlotSharing::kShared>};
 #endif
     // ARM64 keeps the plain form at the NEON level too: a NEON form would need
     // an ARM64 machine to show that it is faster (under qemu speed says nothing).
-    default: return RotateRunOfHitsPlain;
+    default: return TableHits{RotateRunOfHitsPlain<SlotSharing::kOwned>, RotateRunOfHitsPlain<SlotSharing::kShared>};
   }
 }

@@ -25,6 +25,7 @@ uint32_t PairBits(const PIXEL_YC& pixel) {
   return bits;
 }
 
+template <SlotSharing kSharing>
 class MissBatch {
  public:
   MissBatch(PIXEL_YC* row, int16_t tag, const DirectStep& step) : row_(row), tag_(tag), step_(step) {}
@@ -54,7 +55,7 @@ class MissBatch {
       PIXEL_YC& pixel = row_[column_[k]];
       pixel.cb = pairs_[k].cb;
       pixel.cr = pairs_[k].cr;
-      if (CacheEntry* slot = slot_[k]) FillSlot(*slot, pixel.cb, pixel.cr, tag_);
+      if (CacheEntry* slot = slot_[k]) FillSlot<kSharing>(*slot, pixel.cb, pixel.cr, tag_);
     }
     for (int32_t k = 0; k < copies_; ++k) {
       row_[copy_column_[k]].cb = row_[copy_source_[k]].cb;
@@ -101,10 +102,11 @@ constexpr int32_t kLeastOutsideRun = 4;
 
 }  // namespace
 
+template <SlotSharing kSharing>
 void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t tag, const DirectStep& step,
                           RotateRunOfHitsFn run_of_hits, MemoCounts& counts) {
   CacheEntry* const slots = memo.slots;
-  MissBatch batch(row, tag, step);
+  MissBatch<kSharing> batch(row, tag, step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
   // on a slot read anywhere in 96 MiB: the slots kSlotReadAhead pixels on are
   // asked for at every pixel taken one at a time. Runs of hits ask for
@@ -136,8 +138,8 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
       CacheEntry* slot = nullptr;
       if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
         slot = &slots[CacheSlotIndex(cb_index, cr_index)];
-        if (LoadSlotTag(*slot) == tag) {
-          CopySlotPair(*slot, pixel);
+        if (LoadSlotTag<kSharing>(*slot) == tag) {
+          CopySlotPair<kSharing>(*slot, pixel);
           ++hits;
           continue;
         }
@@ -172,3 +174,8 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
   counts.misses += misses;
   counts.outside += outside;
 }
+
+template void RotateRowThroughMemo<SlotSharing::kShared>(PIXEL_YC*, int32_t, RotationCache&, int16_t, const DirectStep&,
+                                                         RotateRunOfHitsFn, MemoCounts&);
+template void RotateRowThroughMemo<SlotSharing::kOwned>(PIXEL_YC*, int32_t, RotationCache&, int16_t, const DirectStep&,
+                                                        RotateRunOfHitsFn, MemoCounts&);

@@ -577,7 +577,8 @@ void CheckExit(FILTER* fp) {
   fp->func_init(fp);
   HostFrame again(pairs);
   fp->func_proc(fp, &again.info);
-  checks.Equal(CommittedChange(after_exit), static_cast<long long>(kTableBytes), "after func_init again a frame makes it");
+  checks.Equal(CommittedChange(after_exit), static_cast<long long>(kTableBytes),
+               "after func_init again a frame makes it");
   CheckFrame(again, want, "with the same pixels");
   fp->func_exit(fp);
   checks.Equal(CommittedChange(after_exit), 0LL, "and the next func_exit gives it back");
