@@ -14,15 +14,25 @@ FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, const TableHits& h
       memo_(tag == kEmptyTag || plan.use == MemoUse::kNone ? nullptr : memo),
       measured_(plan.use == MemoUse::kMeasured),
       window_pixels_(MemoWindowPixels(frame_pixels)),
-      judge_(plan.costs, plan.trusted) {}
+      judge_(plan.costs, plan.trusted),
+      // The bands one thread claims follow one another closely: one clock
+      // from the first.
+      window_start_(measured_ ? MemoTicks() : 0) {}
 
 void FrameWalker::Rows(const YcFrameView& view) {
   if (view.h <= 0 || view.w <= 0) return;
   for (int32_t i = 0; i < view.h; ++i) {
     // Pointer-width index: row * stride must not overflow 32 bits.
     PIXEL_YC* row = view.pixels + static_cast<std::ptrdiff_t>(i) * view.stride;
-    if (memo_ == nullptr) {
+    if (memo_ == nullptr || timing_direct_) {
       step_(row, view.w);
+      if (!timing_direct_) continue;
+      direct_pixels_ += view.w;
+      if (direct_pixels_ < window_pixels_) continue;
+      const uint64_t now = MemoTicks();
+      judge_.TimedDirectWindow(direct_pixels_, now - window_start_);
+      timing_direct_ = false;
+      window_start_ = now;
       continue;
     }
     if (sharing_ == SlotSharing::kOwned) {
@@ -31,7 +41,14 @@ void FrameWalker::Rows(const YcFrameView& view) {
       RotateRowThroughMemo<SlotSharing::kShared>(row, view.w, *memo_, tag_, step_, run_of_hits_, window_);
     }
     if (window_.pixels() < window_pixels_) continue;
-    if (!judge_.KeepsMemoAfter(window_) && measured_) memo_ = nullptr;
+    if (measured_) {
+      const uint64_t now = MemoTicks();
+      if (!judge_.KeepsMemoAfter(window_, now - window_start_)) memo_ = nullptr;
+      timing_direct_ = judge_.WantsDirectWindow();
+      window_start_ = now;
+    } else {
+      judge_.KeepsMemoAfter(window_, 0);
+    }
     window_ = MemoCounts{};
   }
 }

@@ -37,6 +37,10 @@ class FrameWalker {
   int64_t window_pixels_;
   MemoJudge judge_;
   MemoCounts window_;
+  uint64_t window_start_ = 0;
+  // The window of the direct step alone that the judge times, while it runs.
+  bool timing_direct_ = false;
+  int64_t direct_pixels_ = 0;
 };
 
 // The whole frame by one walker that owns the memo; returns whether the memo

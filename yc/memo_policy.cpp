@@ -1,5 +1,11 @@
 #include "memo_policy.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <x86intrin.h>
+#else
+#include <chrono>
+#endif
+
 MemoCosts MemoCostsFor(CpuLevel level) {
   // Measured on the plug-in in its test host (docs/performance.md, "The
   // memo's policy"); a miss is the price of a slot read from far memory, as
@@ -17,4 +23,12 @@ MemoCosts MemoCostsFor(CpuLevel level) {
 bool MemoPays(const MemoCounts& counts, const MemoCosts& costs, int32_t limit) {
   const int64_t through_memo = counts.hits * costs.hit + counts.misses * costs.miss + counts.outside * costs.outside;
   return through_memo <= int64_t{limit} * counts.pixels() * costs.direct;
+}
+
+uint64_t MemoTicks() {
+#if defined(__i386__) || defined(__x86_64__)
+  return __rdtsc();
+#else
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
 }

@@ -67,20 +67,47 @@ inline int64_t MemoWindowPixels(int64_t frame_pixels) {
   return share > kLeastWindowPixels ? share : kLeastWindowPixels;
 }
 
-// The judge of one frame's windows, or of the part one thread walks.
+// Where hits are far apart in the memo (thousands of colours at random, film
+// grain) each waits on memory and costs more than the counts' price of a hit:
+// so after the probe one window takes the direct step alone and is timed, and
+// the windows of hits after it are timed too. When two or more of them
+// together took longer a pixel than the direct window, the walk leaves the
+// memo. A window of hits: at most 1 pixel in kMostMissesInTimedWindow missed
+// (a new setting's first rows are judged by their counts alone).
+inline constexpr int64_t kMostMissesInTimedWindow = 16;
+inline constexpr int kLeastTimedWindows = 2;
+
+// The judge of one frame's windows, or of the part one thread walks. Times
+// are in any one clock's ticks: only their ratio counts.
 class MemoJudge {
  public:
   // `trusted`: the previous frame's memo paid.
   MemoJudge(const MemoCosts& costs, bool trusted) : costs_(costs), trusted_(trusted) {}
 
-  // Takes a window walked through the memo; false when the rest of the frame
-  // is to take the direct step.
-  bool KeepsMemoAfter(const MemoCounts& window) {
+  // Takes a window walked through the memo and the ticks it took; false when
+  // the rest of the frame is to take the direct step.
+  bool KeepsMemoAfter(const MemoCounts& window, uint64_t ticks) {
     walked_ += window;
     kept_ = MemoPays(window, costs_, trusted_ ? kClearLoss : 1);
     // Past the probe the frame has shown its kind: only a clear loss leaves.
     trusted_ = true;
+    if (kept_ && direct_pixels_ > 0 && window.misses * kMostMissesInTimedWindow <= window.pixels()) {
+      hit_ticks_ += ticks;
+      hit_pixels_ += window.pixels();
+      ++hit_windows_;
+      // ticks a pixel through the memo against the direct step's, multiplied out
+      if (hit_windows_ >= kLeastTimedWindows && hit_ticks_ * direct_pixels_ > direct_ticks_ * hit_pixels_) {
+        kept_ = false;
+      }
+    }
     return kept_;
+  }
+
+  // Whether the next window should take the direct step and be timed.
+  bool WantsDirectWindow() const { return kept_ && direct_pixels_ == 0; }
+  void TimedDirectWindow(int64_t pixels, uint64_t ticks) {
+    direct_pixels_ = static_cast<uint64_t>(pixels);
+    direct_ticks_ = ticks;
   }
 
   // The verdict for the next frame: the memo paid when it was kept to the
@@ -97,4 +124,11 @@ class MemoJudge {
   bool trusted_;
   bool kept_ = true;
   MemoCounts walked_;
+  uint64_t direct_pixels_ = 0, direct_ticks_ = 0;
+  uint64_t hit_pixels_ = 0, hit_ticks_ = 0;
+  int hit_windows_ = 0;
 };
+
+// A clock for the windows' times: the CPU's time-stamp counter on x86 (cheap
+// beside a window's microseconds), the steady clock elsewhere.
+uint64_t MemoTicks();

@@ -1,6 +1,7 @@
-// The memo's policy on counts alone: which path each level's costs choose for
+// The memo's policy on counts: which path each level's costs choose for
 // windows of each kind, and how a sequence of frames of changing kinds is
-// walked (a frame here is the counts of its windows, as the walk meets them).
+// walked (a frame here is the counts of its windows, as the walk meets them,
+// and the ticks they would take).
 
 #include "memo_policy.h"
 
@@ -53,16 +54,30 @@ TEST(MemoPolicyTest, EachLevelsCostsChooseThePathTheyShouldOnEachKindOfWindow) {
 
 // A frame's windows as the walk judges them: how many go through the memo
 // (the rest take the direct step), and the verdict left for the next frame.
+// Ticks a pixel: `memo_ticks` through the memo, 10 by the direct step; the
+// timed window of the direct step is one of the frame's windows, as in the
+// walk.
 struct FrameOutcome {
   int memo_windows;
   bool trusted_after;
 };
-FrameOutcome Walk(const std::vector<MemoCounts>& windows, const MemoCosts& costs, bool trusted) {
+constexpr uint64_t kDirectTicks = 10;
+FrameOutcome Walk(const std::vector<MemoCounts>& windows, const MemoCosts& costs, bool trusted,
+                  uint64_t memo_ticks = 5) {
   MemoJudge judge(costs, trusted);
   int memo_windows = 0;
+  bool direct_window = false;
   for (const MemoCounts& window : windows) {
+    if (direct_window) {
+      judge.TimedDirectWindow(window.pixels(), kDirectTicks * static_cast<uint64_t>(window.pixels()));
+      direct_window = false;
+      continue;
+    }
     ++memo_windows;
-    if (!judge.KeepsMemoAfter(window)) return FrameOutcome{memo_windows, false};
+    if (!judge.KeepsMemoAfter(window, memo_ticks * static_cast<uint64_t>(window.pixels()))) {
+      return FrameOutcome{memo_windows, false};
+    }
+    direct_window = judge.WantsDirectWindow();
   }
   return FrameOutcome{memo_windows, judge.MemoPaid(MemoCounts{})};
 }
@@ -92,16 +107,16 @@ TEST(MemoPolicyTest, FramesOfChangingKindsTakeTheMemoWhereItPaysAndLoseAtMostAWi
   // much for an untrusted frame, which fills them; the next frame finds them
   // and keeps the memo to the end.
   EXPECT_EQ(run(new_photograph), 1);
-  EXPECT_EQ(run(warm_photograph), kWindows);
+  EXPECT_EQ(run(warm_photograph), kWindows - 1);
   EXPECT_TRUE(trusted);
   // Trusted, a new setting's first rows do not make the walk leave.
-  EXPECT_EQ(run(new_photograph), kWindows);
+  EXPECT_EQ(run(new_photograph), kWindows - 1);
   EXPECT_TRUE(trusted);
   // A fooler alternating noise and a warm photograph: every frame takes its
   // better path but for one window.
   for (int f = 0; f < 6; ++f) {
     EXPECT_EQ(run(noise), 1) << "noise frame " << f;
-    EXPECT_EQ(run(warm_photograph), kWindows) << "photograph frame " << f;
+    EXPECT_EQ(run(warm_photograph), kWindows - 1) << "photograph frame " << f;
   }
 }
 
@@ -109,15 +124,31 @@ TEST(MemoPolicyTest, AFrameThatTurnsToNoiseHalfwayLeavesTheMemoThere) {
   std::vector<MemoCounts> frame(kWindows, kWarmPhotograph);
   for (int w = kWindows / 2; w < kWindows; ++w) frame[w] = kNoise;
   const FrameOutcome outcome = Walk(frame, MemoCostsFor(CpuLevel::kSse2), true);
-  EXPECT_EQ(outcome.memo_windows, kWindows / 2 + 1);
+  EXPECT_EQ(outcome.memo_windows, kWindows / 2);  // one window timed the direct step
   EXPECT_FALSE(outcome.trusted_after);
 }
 
 // At the reference level the direct step is slow: the memo keeps even grain.
 TEST(MemoPolicyTest, TheReferenceLevelKeepsTheMemoOnGrain) {
   const FrameOutcome outcome = Walk(Frame(kNewGrain, kNewGrain), MemoCostsFor(CpuLevel::kReference), false);
-  EXPECT_EQ(outcome.memo_windows, kWindows);
+  EXPECT_EQ(outcome.memo_windows, kWindows - 1);
   EXPECT_TRUE(outcome.trusted_after);
+}
+
+// Hits that wait on far memory: the counts say the memo pays, the ticks say
+// otherwise. The probe, then the timed direct window, then two windows of
+// hits, and the walk leaves; a new setting's first rows, missing, are not
+// held to the clock, and hits as fast as the direct step keep the memo.
+TEST(MemoPolicyTest, HitsSlowerThanTheDirectStepLeaveTheMemoAfterTwoTimedWindows) {
+  const MemoCosts costs = MemoCostsFor(CpuLevel::kAvx2);
+  const FrameOutcome far = Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, 17);
+  EXPECT_EQ(far.memo_windows, 1 + kLeastTimedWindows);
+  EXPECT_FALSE(far.trusted_after);
+  EXPECT_EQ(Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, kDirectTicks).memo_windows, kWindows - 1);
+  std::vector<MemoCounts> new_setting(kWindows, kWarmPhotograph);
+  for (int w = 0; w < 8; ++w) new_setting[w] = kNewPhotographFirst;
+  // the probe, the direct window, six windows missing, then two timed
+  EXPECT_EQ(Walk(new_setting, costs, true, 17).memo_windows, 1 + 6 + kLeastTimedWindows);
 }
 
 TEST(MemoPolicyTest, WindowsAreAbout1In1024OfTheFrameAndNeverTiny) {
