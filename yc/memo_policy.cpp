@@ -8,15 +8,17 @@
 
 MemoCosts MemoCostsFor(CpuLevel level) {
   // Measured on the plug-in in its test host (docs/performance.md, "The
-  // memo's policy"); a miss is the price of a slot read from far memory, as
-  // noise and every pair distinct pay it.
+  // memo's policy"): a hit of a warm photograph, a miss of a photograph at a
+  // new setting (its slots near one another; misses far apart, as noise's,
+  // cost several times more, which the timed windows find), a pixel outside
+  // the memo, the direct step.
   switch (level) {
-    case CpuLevel::kReference: return MemoCosts{700, 14000, 12000, 12000};
-    case CpuLevel::kSse2: return MemoCosts{650, 9000, 2700, 2500};
-    case CpuLevel::kAvx2: return MemoCosts{600, 9000, 1300, 1150};
+    case CpuLevel::kReference: return MemoCosts{800, 22000, 20000, 20000};
+    case CpuLevel::kSse2: return MemoCosts{750, 5500, 4000, 3800};
+    case CpuLevel::kAvx2: return MemoCosts{750, 4000, 2000, 1800};
     // ARM64 runs the plain hits with the NEON step; untimed on a real CPU, so
     // taken as SSE2's.
-    default: return MemoCosts{650, 9000, 2700, 2500};
+    default: return MemoCosts{750, 5500, 4000, 3800};
   }
 }
 

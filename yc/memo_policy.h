@@ -23,8 +23,8 @@ struct MemoCounts {
 
 // What one pixel costs, in picoseconds, at one CPU level of the 32-bit
 // plug-in (its test host's --memo bench, 1080p, one thread): a hit, a miss
-// (the direct step, the slot read from far memory and filled), a pixel
-// outside the memo taken through the walk, and the direct step alone.
+// (the direct step, the slot read and filled), a pixel outside the memo taken
+// through the walk, and the direct step alone.
 struct MemoCosts {
   int32_t hit;
   int32_t miss;
@@ -67,15 +67,19 @@ inline int64_t MemoWindowPixels(int64_t frame_pixels) {
   return share > kLeastWindowPixels ? share : kLeastWindowPixels;
 }
 
-// Where hits are far apart in the memo (thousands of colours at random, film
-// grain) each waits on memory and costs more than the counts' price of a hit:
-// so after the probe one window takes the direct step alone and is timed, and
-// the windows of hits after it are timed too. When two or more of them
-// together took longer a pixel than the direct window, the walk leaves the
-// memo. A window of hits: at most 1 pixel in kMostMissesInTimedWindow missed
-// (a new setting's first rows are judged by their counts alone).
-inline constexpr int64_t kMostMissesInTimedWindow = 16;
-inline constexpr int kLeastTimedWindows = 2;
+// Where slots are far apart in the memo (thousands of colours at random, film
+// grain) each hit or miss waits on memory and costs more than the counts'
+// price: so one window takes the direct step alone and is timed, and the
+// windows through the memo after it are timed too, kLeastTimedWindows at a
+// time: when they together took longer a pixel than the direct window by more
+// than 1/8, the walk leaves the memo. The direct window comes after the first
+// kWindowsBeforeDirect windows, and the timed ones after it: a frame's first
+// rows find their slots out of the caches (the frame itself was written
+// meanwhile) and run at the direct step's speed even on a photograph. Windows
+// with misses are timed as well: noise's and grain's misses, far apart, cost
+// more than a photograph's, at which the counts price them.
+inline constexpr int kWindowsBeforeDirect = 8;
+inline constexpr int kLeastTimedWindows = 8;
 
 // The judge of one frame's windows, or of the part one thread walks. Times
 // are in any one clock's ticks: only their ratio counts.
@@ -88,23 +92,27 @@ class MemoJudge {
   // the rest of the frame is to take the direct step.
   bool KeepsMemoAfter(const MemoCounts& window, uint64_t ticks) {
     walked_ += window;
+    ++windows_;
     kept_ = MemoPays(window, costs_, trusted_ ? kClearLoss : 1);
     // Past the probe the frame has shown its kind: only a clear loss leaves.
     trusted_ = true;
-    if (kept_ && direct_pixels_ > 0 && window.misses * kMostMissesInTimedWindow <= window.pixels()) {
-      hit_ticks_ += ticks;
-      hit_pixels_ += window.pixels();
-      ++hit_windows_;
-      // ticks a pixel through the memo against the direct step's, multiplied out
-      if (hit_windows_ >= kLeastTimedWindows && hit_ticks_ * direct_pixels_ > direct_ticks_ * hit_pixels_) {
-        kept_ = false;
+    if (kept_ && direct_pixels_ > 0) {
+      timed_ticks_ += ticks;
+      timed_pixels_ += window.pixels();
+      // Judged kLeastTimedWindows at a time, so that a frame that turns
+      // slower halfway is found there.
+      if (++timed_windows_ == kLeastTimedWindows) {
+        // ticks a pixel through the memo against 9/8 of the direct step's, multiplied out
+        kept_ = 8 * timed_ticks_ * direct_pixels_ <= 9 * direct_ticks_ * timed_pixels_;
+        timed_ticks_ = timed_pixels_ = 0;
+        timed_windows_ = 0;
       }
     }
     return kept_;
   }
 
   // Whether the next window should take the direct step and be timed.
-  bool WantsDirectWindow() const { return kept_ && direct_pixels_ == 0; }
+  bool WantsDirectWindow() const { return kept_ && direct_pixels_ == 0 && windows_ >= kWindowsBeforeDirect; }
   void TimedDirectWindow(int64_t pixels, uint64_t ticks) {
     direct_pixels_ = static_cast<uint64_t>(pixels);
     direct_ticks_ = ticks;
@@ -125,8 +133,9 @@ class MemoJudge {
   bool kept_ = true;
   MemoCounts walked_;
   uint64_t direct_pixels_ = 0, direct_ticks_ = 0;
-  uint64_t hit_pixels_ = 0, hit_ticks_ = 0;
-  int hit_windows_ = 0;
+  uint64_t timed_pixels_ = 0, timed_ticks_ = 0;
+  int windows_ = 0;
+  int timed_windows_ = 0;
 };
 
 // A clock for the windows' times: the CPU's time-stamp counter on x86 (cheap

@@ -302,13 +302,16 @@ TEST_P(KernelTest, RotatorGivesTheSamePixelsWhateverItsMemoDecides) {
   }
 }
 
-// The measured walk does take each path: a noise frame leaves the memo after
-// its first window (its pairs' slots stay unfilled), a palette's frames fill
-// every slot of theirs, and so does the table's own rule on noise.
+// The measured walk does take each path: after a noise frame, whose memo did
+// not pay (whether its counts or its clock said so), the next noise frame
+// leaves the memo after its first window on its counts alone (its pairs'
+// slots stay unfilled), and a palette's frames fill every slot of theirs;
+// the table's own rule fills every slot of the noise.
 TEST_P(KernelTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
   constexpr int32_t kW = 256, kH = 64;
   std::mt19937 random(10);
   const std::vector<PIXEL_YC> noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);
+  const std::vector<PIXEL_YC> more_noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);
   const std::vector<PIXEL_YC> palette = FrameOf(FrameKind::kPalette, kW, kH, kW, random);
   for (MemoUse use : {MemoUse::kMeasured, MemoUse::kEveryPixel}) {
     ChromaRotator rotator(level());
@@ -317,9 +320,11 @@ TEST_P(KernelTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
     rotator.SetSetting(CorrectionSettingOfTag(125));
     std::vector<PIXEL_YC> work = noise;
     rotator.RotateFrameChroma(YcFrameView{work.data(), kW, kH, kW});
-    const double noise_filled = ShareFilled(rotator, noise, 125);
+    work = more_noise;
+    rotator.RotateFrameChroma(YcFrameView{work.data(), kW, kH, kW});
+    const double noise_filled = ShareFilled(rotator, more_noise, 125);
     if (use == MemoUse::kMeasured && level() != CpuLevel::kReference) {
-      EXPECT_LT(noise_filled, 0.1) << "at most a window or two of a noise frame goes through the memo";
+      EXPECT_LT(noise_filled, 0.1) << "one window of the second noise frame goes through the memo";
     } else if (use == MemoUse::kEveryPixel) {
       EXPECT_EQ(noise_filled, 1.0);
     }

@@ -31,6 +31,8 @@ const MemoCounts kNoise = Window(0);
 const MemoCounts kNewGrain = Window(600);
 const MemoCounts kWarmPattern = Window(1000, 333);
 
+// The counts price a miss as a photograph's (near its neighbours): they let
+// noise go at once, and leave grain to the clock where its misses might pay.
 TEST(MemoPolicyTest, EachLevelsCostsChooseThePathTheyShouldOnEachKindOfWindow) {
   struct Case {
     const char* kind;
@@ -39,9 +41,10 @@ TEST(MemoPolicyTest, EachLevelsCostsChooseThePathTheyShouldOnEachKindOfWindow) {
   };
   const Case cases[] = {
       {"warm photograph", kWarmPhotograph, true, true, true},
+      {"photograph at a new setting, first rows", kNewPhotographFirst, true, true, true},
       {"photograph at a new setting, later rows", kNewPhotographLater, true, true, true},
       {"noise", kNoise, false, false, false},
-      {"grain at a new setting", kNewGrain, true, false, false},
+      {"grain at a new setting", kNewGrain, true, true, false},
       {"warm test pattern", kWarmPattern, true, true, true},
   };
   for (const Case& c : cases) {
@@ -62,8 +65,16 @@ struct FrameOutcome {
   bool trusted_after;
 };
 constexpr uint64_t kDirectTicks = 10;
-FrameOutcome Walk(const std::vector<MemoCounts>& windows, const MemoCosts& costs, bool trusted,
-                  uint64_t memo_ticks = 5) {
+// Ticks a pixel through the memo: a hit 5 (a photograph's, near one another)
+// unless said otherwise, a miss 60 (noise's, far apart).
+struct Ticks {
+  uint64_t hit = 5, miss = 60, outside = 11;
+  uint64_t Of(const MemoCounts& c) const {
+    return hit * static_cast<uint64_t>(c.hits) + miss * static_cast<uint64_t>(c.misses) +
+           outside * static_cast<uint64_t>(c.outside);
+  }
+};
+FrameOutcome Walk(const std::vector<MemoCounts>& windows, const MemoCosts& costs, bool trusted, Ticks ticks = {}) {
   MemoJudge judge(costs, trusted);
   int memo_windows = 0;
   bool direct_window = false;
@@ -74,9 +85,7 @@ FrameOutcome Walk(const std::vector<MemoCounts>& windows, const MemoCosts& costs
       continue;
     }
     ++memo_windows;
-    if (!judge.KeepsMemoAfter(window, memo_ticks * static_cast<uint64_t>(window.pixels()))) {
-      return FrameOutcome{memo_windows, false};
-    }
+    if (!judge.KeepsMemoAfter(window, ticks.Of(window))) return FrameOutcome{memo_windows, false};
     direct_window = judge.WantsDirectWindow();
   }
   return FrameOutcome{memo_windows, judge.MemoPaid(MemoCounts{})};
@@ -89,66 +98,70 @@ std::vector<MemoCounts> Frame(MemoCounts first, MemoCounts rest) {
   return windows;
 }
 
-TEST(MemoPolicyTest, FramesOfChangingKindsTakeTheMemoWhereItPaysAndLoseAtMostAWindowElsewhere) {
-  const MemoCosts costs = MemoCostsFor(CpuLevel::kAvx2);
+TEST(MemoPolicyTest, FramesOfChangingKindsTakeTheMemoWhereItPaysAndLoseAFewWindowsElsewhere) {
   const auto noise = Frame(kNoise, kNoise);
   const auto new_photograph = Frame(kNewPhotographFirst, kNewPhotographLater);
   const auto warm_photograph = Frame(kWarmPhotograph, kWarmPhotograph);
-  bool trusted = true;  // a fresh rotator trusts its memo
-  auto run = [&](const std::vector<MemoCounts>& frame) {
-    const FrameOutcome outcome = Walk(frame, costs, trusted);
-    trusted = outcome.trusted_after;
-    return outcome.memo_windows;
-  };
-  // Noise: each frame leaves the memo after its first window, trusted or not.
-  for (int f = 0; f < 4; ++f) EXPECT_EQ(run(noise), 1) << "noise frame " << f;
-  EXPECT_FALSE(trusted);
-  // Noise turns to a photograph: its first rows at the new setting miss too
-  // much for an untrusted frame, which fills them; the next frame finds them
-  // and keeps the memo to the end.
-  EXPECT_EQ(run(new_photograph), 1);
-  EXPECT_EQ(run(warm_photograph), kWindows - 1);
-  EXPECT_TRUE(trusted);
-  // Trusted, a new setting's first rows do not make the walk leave.
-  EXPECT_EQ(run(new_photograph), kWindows - 1);
-  EXPECT_TRUE(trusted);
-  // A fooler alternating noise and a warm photograph: every frame takes its
-  // better path but for one window.
-  for (int f = 0; f < 6; ++f) {
-    EXPECT_EQ(run(noise), 1) << "noise frame " << f;
-    EXPECT_EQ(run(warm_photograph), kWindows - 1) << "photograph frame " << f;
+  for (CpuLevel level : {CpuLevel::kSse2, CpuLevel::kAvx2}) {
+    const MemoCosts costs = MemoCostsFor(level);
+    bool trusted = true;  // a fresh rotator trusts its memo
+    auto run = [&](const std::vector<MemoCounts>& frame) {
+      const FrameOutcome outcome = Walk(frame, costs, trusted);
+      trusted = outcome.trusted_after;
+      return outcome.memo_windows;
+    };
+    // Noise after a photograph: its counts make the walk leave after the
+    // probe, or (at SSE2, where a photograph's misses would still pay) its
+    // clock after the first timed windows; the frames after it, no longer
+    // trusting the memo, leave after the probe.
+    const int first_noise = level == CpuLevel::kAvx2 ? 1 : kWindowsBeforeDirect + kLeastTimedWindows;
+    EXPECT_EQ(run(noise), first_noise) << CpuLevelName(level);
+    EXPECT_FALSE(trusted);
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(run(noise), 1) << CpuLevelName(level) << ", noise frame " << f;
+    // Noise turns to a photograph at a new setting: its first frame takes the
+    // memo (all but the timed direct window), and it is trusted again.
+    EXPECT_EQ(run(new_photograph), kWindows - 1) << CpuLevelName(level);
+    EXPECT_TRUE(trusted);
+    EXPECT_EQ(run(warm_photograph), kWindows - 1) << CpuLevelName(level);
+    // A fooler alternating noise and a warm photograph: each frame takes its
+    // better path but for a few windows of a thousand.
+    for (int f = 0; f < 6; ++f) {
+      EXPECT_LE(run(noise), first_noise) << CpuLevelName(level) << ", noise frame " << f;
+      EXPECT_EQ(run(warm_photograph), kWindows - 1) << CpuLevelName(level) << ", photograph frame " << f;
+    }
   }
 }
 
 TEST(MemoPolicyTest, AFrameThatTurnsToNoiseHalfwayLeavesTheMemoThere) {
   std::vector<MemoCounts> frame(kWindows, kWarmPhotograph);
   for (int w = kWindows / 2; w < kWindows; ++w) frame[w] = kNoise;
-  const FrameOutcome outcome = Walk(frame, MemoCostsFor(CpuLevel::kSse2), true);
-  EXPECT_EQ(outcome.memo_windows, kWindows / 2);  // one window timed the direct step
-  EXPECT_FALSE(outcome.trusted_after);
+  for (CpuLevel level : {CpuLevel::kSse2, CpuLevel::kAvx2}) {
+    const FrameOutcome outcome = Walk(frame, MemoCostsFor(level), true);
+    // by its counts, or by the clock within two blocks of timed windows
+    EXPECT_GE(outcome.memo_windows, kWindows / 2) << CpuLevelName(level);
+    EXPECT_LE(outcome.memo_windows, kWindows / 2 + 2 * kLeastTimedWindows) << CpuLevelName(level);
+    EXPECT_FALSE(outcome.trusted_after);
+  }
 }
 
-// At the reference level the direct step is slow: the memo keeps even grain.
+// At the reference level the direct step is slow (here 10 ticks a pixel
+// against a hit's 1 and a miss's 3): the memo keeps even grain.
 TEST(MemoPolicyTest, TheReferenceLevelKeepsTheMemoOnGrain) {
-  const FrameOutcome outcome = Walk(Frame(kNewGrain, kNewGrain), MemoCostsFor(CpuLevel::kReference), false);
+  const FrameOutcome outcome =
+      Walk(Frame(kNewGrain, kNewGrain), MemoCostsFor(CpuLevel::kReference), false, Ticks{1, 3, 10});
   EXPECT_EQ(outcome.memo_windows, kWindows - 1);
   EXPECT_TRUE(outcome.trusted_after);
 }
 
-// Hits that wait on far memory: the counts say the memo pays, the ticks say
-// otherwise. The probe, then the timed direct window, then two windows of
-// hits, and the walk leaves; a new setting's first rows, missing, are not
-// held to the clock, and hits as fast as the direct step keep the memo.
-TEST(MemoPolicyTest, HitsSlowerThanTheDirectStepLeaveTheMemoAfterTwoTimedWindows) {
+// Hits that wait on far memory: the counts say the memo pays, the clock
+// says otherwise, after the first block of timed windows; hits a little
+// slower than the direct step (within 1/8) keep the memo.
+TEST(MemoPolicyTest, HitsSlowerThanTheDirectStepLeaveTheMemoAfterTheTimedWindows) {
   const MemoCosts costs = MemoCostsFor(CpuLevel::kAvx2);
-  const FrameOutcome far = Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, 17);
-  EXPECT_EQ(far.memo_windows, 1 + kLeastTimedWindows);
+  const FrameOutcome far = Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, Ticks{12});
+  EXPECT_EQ(far.memo_windows, kWindowsBeforeDirect + kLeastTimedWindows);
   EXPECT_FALSE(far.trusted_after);
-  EXPECT_EQ(Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, kDirectTicks).memo_windows, kWindows - 1);
-  std::vector<MemoCounts> new_setting(kWindows, kWarmPhotograph);
-  for (int w = 0; w < 8; ++w) new_setting[w] = kNewPhotographFirst;
-  // the probe, the direct window, six windows missing, then two timed
-  EXPECT_EQ(Walk(new_setting, costs, true, 17).memo_windows, 1 + 6 + kLeastTimedWindows);
+  EXPECT_EQ(Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, Ticks{11}).memo_windows, kWindows - 1);
 }
 
 TEST(MemoPolicyTest, WindowsAreAbout1In1024OfTheFrameAndNeverTiny) {
