@@ -72,13 +72,14 @@ inline int64_t MemoWindowPixels(int64_t frame_pixels) {
 // price: so one window takes the direct step alone and is timed, and the
 // windows through the memo after it are timed too, kLeastTimedWindows at a
 // time: when they together took longer a pixel than the direct window by more
-// than 1/8, the walk leaves the memo. The direct window comes after the first
+// than 1/8, the walk leaves the memo, and at once when a block so far took
+// more than kClearLoss times as long. The direct window comes after the first
 // kWindowsBeforeDirect windows, and the timed ones after it: a frame's first
 // rows find their slots out of the caches (the frame itself was written
 // meanwhile) and run at the direct step's speed even on a photograph. Windows
 // with misses are timed as well: noise's and grain's misses, far apart, cost
 // more than a photograph's, at which the counts price them.
-inline constexpr int kWindowsBeforeDirect = 8;
+inline constexpr int kWindowsBeforeDirect = 4;
 inline constexpr int kLeastTimedWindows = 8;
 
 // The judge of one frame's windows, or of the part one thread walks. Times
@@ -99,9 +100,12 @@ class MemoJudge {
     if (kept_ && direct_pixels_ > 0) {
       timed_ticks_ += ticks;
       timed_pixels_ += window.pixels();
+      // A clear loss leaves at once (every pair distinct and far apart costs
+      // several times the direct step).
+      if (timed_ticks_ * direct_pixels_ > kClearLoss * direct_ticks_ * timed_pixels_) kept_ = false;
       // Judged kLeastTimedWindows at a time, so that a frame that turns
       // slower halfway is found there.
-      if (++timed_windows_ == kLeastTimedWindows) {
+      if (++timed_windows_ == kLeastTimedWindows && kept_) {
         // ticks a pixel through the memo against 9/8 of the direct step's, multiplied out
         kept_ = 8 * timed_ticks_ * direct_pixels_ <= 9 * direct_ticks_ * timed_pixels_;
         timed_ticks_ = timed_pixels_ = 0;

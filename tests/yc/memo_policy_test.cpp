@@ -112,9 +112,9 @@ TEST(MemoPolicyTest, FramesOfChangingKindsTakeTheMemoWhereItPaysAndLoseAFewWindo
     };
     // Noise after a photograph: its counts make the walk leave after the
     // probe, or (at SSE2, where a photograph's misses would still pay) its
-    // clock after the first timed windows; the frames after it, no longer
-    // trusting the memo, leave after the probe.
-    const int first_noise = level == CpuLevel::kAvx2 ? 1 : kWindowsBeforeDirect + kLeastTimedWindows;
+    // clock on the first timed window, a clear loss; the frames after it, no
+    // longer trusting the memo, leave after the probe.
+    const int first_noise = level == CpuLevel::kAvx2 ? 1 : kWindowsBeforeDirect + 1;
     EXPECT_EQ(run(noise), first_noise) << CpuLevelName(level);
     EXPECT_FALSE(trusted);
     for (int f = 0; f < 3; ++f) EXPECT_EQ(run(noise), 1) << CpuLevelName(level) << ", noise frame " << f;
