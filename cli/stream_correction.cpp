@@ -12,6 +12,7 @@
 
 #include "cli_error.h"
 #include "frame_writer.h"
+#include "memo_choice.h"
 #include "platform/output_target.h"
 #include "planar_correction.h"
 #include "progress.h"
@@ -111,7 +112,10 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
       // helper threads (a thread with its small stack or none).
       try {
         frames[0].resize(format.FrameBytes());
-        if (!format.mono) correction.emplace(format.bits, run.setting, run.cpu_level, run.use_memo);
+        if (!format.mono) {
+          correction.emplace(format.bits, run.setting, run.cpu_level,
+                             run.use_memo && PlanarMemoPays(format.bits, run.cpu_level));
+        }
         slots = TakeFramesInFlight(frames, slots, format.FrameBytes());
         writer.emplace(out, slots - 1);
       } catch (const std::bad_alloc&) {
@@ -169,7 +173,7 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
     if (frame.empty()) {
       try {
         frame.resize(static_cast<std::size_t>(pixels));
-        correction.emplace(run.setting, run.cpu_level, run.use_memo);
+        correction.emplace(run.setting, run.cpu_level, run.use_memo && HostPairMemoPays(run.cpu_level));
       } catch (const std::bad_alloc&) {
         throw DataError(OneFrameTooMany(size.w, size.h));
       }

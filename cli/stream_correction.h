@@ -15,7 +15,8 @@ class Progress;
 struct CorrectionRun {
   CorrectionSetting setting{0, 0.0f};
   CpuLevel cpu_level = CpuLevel::kReference;
-  // The planar layer's table or memo; without one, every pair takes the direct step.
+  // The planar layer's table or memo where it pays (memo_choice.h); without
+  // one, every pair takes the direct step.
   bool use_memo = true;
   // Threads each frame is shared out over (at most kMaxThreads).
   int threads = 1;
