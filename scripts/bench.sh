@@ -39,3 +39,4 @@ python3 bench/report.py "$out/native.json" "$out/win32.json" --chart docs/perfor
 bash scripts/bench-frei0r.sh
 bash scripts/bench-command.sh  # the quenlor command against ffmpeg -vf hue and a plain copy, whole process
 bash scripts/bench-aviutl2.sh  # Quenlor.auf2 in ExEdit2's test host under Wine, against the host's two copies
+bash scripts/bench-memo.sh  # the memos against the direct step: Quenlor.auf's walk and the command's default
