@@ -80,7 +80,12 @@ for name in photo pattern noise; do
 done
 out=$(mktemp -d /dev/shm/quenlor-memo.XXXXXX)
 trap 'rm -rf "$out"' EXIT
-seconds() { local s; s=$(date +%s.%N); "$@" >/dev/null 2>&1; echo "$(date +%s.%N) - $s" | bc -l; }
+seconds() {
+  local s
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "bench-memo: $* failed" >&2; exit 1; }
+  echo "$(date +%s.%N) - $s" | bc -l
+}
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for level in ${levels}; do
   echo "== the quenlor command at $level: seconds for 30 frames of 1080p, median of 5"
@@ -89,14 +94,14 @@ for level in ${levels}; do
   for input in photo-yuv420p pattern-yuv420p noise-yuv420p photo-yuv444p10le pattern-yuv444p10le noise-yuv444p10le \
     photo-yuv422p12le pattern-yuv422p12le noise-yuv422p12le photo-yuv444p16le pattern-yuv444p16le noise-yuv444p16le \
     photo.yc pattern.yc noise.yc; do
-    case $input in *.yc) args=(--raw-yc 1920x1080) ;; *) args=() ;; esac
+    case $input in *.yc) args=(--raw-yc 1920x1080) file=$clips/$input ;; *) args=() file=$clips/$input.y4m ;; esac
     for threads in 1 4; do
       : >"$out/d"; : >"$out/m"; : >"$out/n"
       for _ in 1 2 3 4 5; do
         for tool in d m n; do
           case $tool in d) cmd=("$quenlor") ;; m) cmd=("$memo") ;; n) cmd=("$quenlor" --no-memo) ;; esac
           QUENLOR_CPU=$level seconds "${cmd[@]}" --quiet --threads $threads --angle 12.5 "${args[@]}" \
-            "$clips/$input" "$out/o" >>"$out/$tool"
+            "$file" "$out/o" >>"$out/$tool"
           rm -f "$out/o"
         done
       done

@@ -13,12 +13,14 @@ MemoCosts MemoCostsFor(CpuLevel level) {
   // cost several times more, which the timed windows find), a pixel outside
   // the memo, the direct step.
   switch (level) {
-    case CpuLevel::kReference: return MemoCosts{800, 22000, 20000, 20000};
-    case CpuLevel::kSse2: return MemoCosts{750, 5500, 4000, 3800};
-    case CpuLevel::kAvx2: return MemoCosts{750, 4000, 2000, 1800};
+    // A miss here is priced as far apart (every pair distinct): the clock
+    // does not run, and a photograph's misses cost little beside the step.
+    case CpuLevel::kReference: return MemoCosts{800, 56000, 27000, 27000, false};
+    case CpuLevel::kSse2: return MemoCosts{750, 5500, 4000, 3900, true};
+    case CpuLevel::kAvx2: return MemoCosts{750, 4000, 2000, 1800, true};
     // ARM64 runs the plain hits with the NEON step; untimed on a real CPU, so
     // taken as SSE2's.
-    default: return MemoCosts{750, 5500, 4000, 3800};
+    default: return MemoCosts{750, 5500, 4000, 3900, true};
   }
 }
 

@@ -30,6 +30,11 @@ struct MemoCosts {
   int32_t miss;
   int32_t outside;
   int32_t direct;
+  // Whether the walk is timed too (below). Not at the reference level, whose
+  // direct step is so slow that only a frame of misses alone loses, which its
+  // counts show; timed, its windows of a new setting's first misses would
+  // look like a loss that the rest of the frame makes good.
+  bool timed;
 };
 MemoCosts MemoCostsFor(CpuLevel level);
 
@@ -97,7 +102,7 @@ class MemoJudge {
     kept_ = MemoPays(window, costs_, trusted_ ? kClearLoss : 1);
     // Past the probe the frame has shown its kind: only a clear loss leaves.
     trusted_ = true;
-    if (kept_ && direct_pixels_ > 0) {
+    if (kept_ && costs_.timed && direct_pixels_ > 0) {
       timed_ticks_ += ticks;
       timed_pixels_ += window.pixels();
       // A clear loss leaves at once (every pair distinct and far apart costs
@@ -116,7 +121,9 @@ class MemoJudge {
   }
 
   // Whether the next window should take the direct step and be timed.
-  bool WantsDirectWindow() const { return kept_ && direct_pixels_ == 0 && windows_ >= kWindowsBeforeDirect; }
+  bool WantsDirectWindow() const {
+    return kept_ && costs_.timed && direct_pixels_ == 0 && windows_ >= kWindowsBeforeDirect;
+  }
   void TimedDirectWindow(int64_t pixels, uint64_t ticks) {
     direct_pixels_ = static_cast<uint64_t>(pixels);
     direct_ticks_ = ticks;

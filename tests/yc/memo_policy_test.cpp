@@ -144,13 +144,16 @@ TEST(MemoPolicyTest, AFrameThatTurnsToNoiseHalfwayLeavesTheMemoThere) {
   }
 }
 
-// At the reference level the direct step is slow (here 10 ticks a pixel
-// against a hit's 1 and a miss's 3): the memo keeps even grain.
-TEST(MemoPolicyTest, TheReferenceLevelKeepsTheMemoOnGrain) {
-  const FrameOutcome outcome =
-      Walk(Frame(kNewGrain, kNewGrain), MemoCostsFor(CpuLevel::kReference), false, Ticks{1, 3, 10});
-  EXPECT_EQ(outcome.memo_windows, kWindows - 1);
-  EXPECT_TRUE(outcome.trusted_after);
+// At the reference level the direct step is slow: its walk is judged by the
+// counts alone, and keeps the memo on grain whatever a clock would say (here
+// hits and misses slower than the direct step); a frame of misses alone
+// leaves it.
+TEST(MemoPolicyTest, TheReferenceLevelKeepsTheMemoOnGrainAndLeavesItOnNoise) {
+  const MemoCosts costs = MemoCostsFor(CpuLevel::kReference);
+  const FrameOutcome grain = Walk(Frame(kNewGrain, kNewGrain), costs, false, Ticks{12, 60});
+  EXPECT_EQ(grain.memo_windows, kWindows);
+  EXPECT_TRUE(grain.trusted_after);
+  EXPECT_EQ(Walk(Frame(kNoise, kNoise), costs, true).memo_windows, 1);
 }
 
 // Hits that wait on far memory: the counts say the memo pays, the clock
