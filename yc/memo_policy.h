@@ -77,8 +77,9 @@ inline int64_t MemoWindowPixels(int64_t frame_pixels) {
 // price: so one window takes the direct step alone and is timed, and the
 // windows through the memo after it are timed too, kLeastTimedWindows at a
 // time: when they together took longer a pixel than the direct window by more
-// than 1/8, the walk leaves the memo, and at once when a block so far took
-// more than kClearLoss times as long. The direct window comes after the first
+// than 1/8 and missed nearly as often as the block before, the walk leaves the
+// memo, and at once when a block so far took more than kClearLoss times as
+// long. The direct window comes after the first
 // kWindowsBeforeDirect windows, and the timed ones after it: a frame's first
 // rows find their slots out of the caches (the frame itself was written
 // meanwhile) and run at the direct step's speed even on a photograph. Windows
@@ -110,10 +111,18 @@ class MemoJudge {
       if (timed_ticks_ * direct_pixels_ > kClearLoss * direct_ticks_ * timed_pixels_) kept_ = false;
       // Judged kLeastTimedWindows at a time, so that a frame that turns
       // slower halfway is found there.
+      timed_misses_ += static_cast<uint64_t>(window.misses);
       if (++timed_windows_ == kLeastTimedWindows && kept_) {
-        // ticks a pixel through the memo against 9/8 of the direct step's, multiplied out
-        kept_ = 8 * timed_ticks_ * direct_pixels_ <= 9 * direct_ticks_ * timed_pixels_;
-        timed_ticks_ = timed_pixels_ = 0;
+        // ticks a pixel through the memo against 9/8 of the direct step's,
+        // multiplied out; a block slower than that still keeps the memo
+        // while its share of misses fell by an eighth since the block
+        // before: pairs met for the first time, which the rows after it hit.
+        const bool slower = 8 * timed_ticks_ * direct_pixels_ > 9 * direct_ticks_ * timed_pixels_;
+        const bool warming = 8 * timed_misses_ * last_pixels_ < 7 * last_misses_ * timed_pixels_;
+        kept_ = !slower || warming;
+        last_misses_ = timed_misses_;
+        last_pixels_ = timed_pixels_;
+        timed_ticks_ = timed_pixels_ = timed_misses_ = 0;
         timed_windows_ = 0;
       }
     }
@@ -127,6 +136,9 @@ class MemoJudge {
   void TimedDirectWindow(int64_t pixels, uint64_t ticks) {
     direct_pixels_ = static_cast<uint64_t>(pixels);
     direct_ticks_ = ticks;
+    // The windows before it are the first block the timed ones are held to.
+    last_misses_ = static_cast<uint64_t>(walked_.misses);
+    last_pixels_ = static_cast<uint64_t>(walked_.pixels());
   }
 
   // The verdict for the next frame: the memo paid when it was kept to the
@@ -144,7 +156,8 @@ class MemoJudge {
   bool kept_ = true;
   MemoCounts walked_;
   uint64_t direct_pixels_ = 0, direct_ticks_ = 0;
-  uint64_t timed_pixels_ = 0, timed_ticks_ = 0;
+  uint64_t timed_pixels_ = 0, timed_ticks_ = 0, timed_misses_ = 0;
+  uint64_t last_pixels_ = 0, last_misses_ = 0;
   int windows_ = 0;
   int timed_windows_ = 0;
 };

@@ -167,6 +167,22 @@ TEST(MemoPolicyTest, HitsSlowerThanTheDirectStepLeaveTheMemoAfterTheTimedWindows
   EXPECT_EQ(Walk(Frame(kWarmPhotograph, kWarmPhotograph), costs, true, Ticks{11}).memo_windows, kWindows - 1);
 }
 
+// A new setting on a frame of a few thousand colours: its first rows miss
+// often, each miss far away, and the clock finds them slower than the direct
+// step; but their share of misses keeps falling (the rows after them hit
+// what they filled), so the walk keeps the memo. Grain, whose share stays,
+// leaves it after the first blocks.
+TEST(MemoPolicyTest, MissesThatFallBlockByBlockKeepTheMemoThoseThatStayLeaveIt) {
+  const MemoCosts costs = MemoCostsFor(CpuLevel::kSse2);
+  std::vector<MemoCounts> colours(kWindows, kWarmPhotograph);
+  for (int w = 0; w < 32; ++w) colours[w] = Window(1000 - 300 * (32 - w) / 32);
+  // a miss 40 ticks: the first windows slower than the direct step, not twice
+  EXPECT_EQ(Walk(colours, costs, true, Ticks{5, 40}).memo_windows, kWindows - 1);
+  const FrameOutcome grain = Walk(Frame(kNewGrain, kNewGrain), costs, true, Ticks{5, 40});
+  EXPECT_LE(grain.memo_windows, kWindowsBeforeDirect + 2 * kLeastTimedWindows);
+  EXPECT_FALSE(grain.trusted_after);
+}
+
 TEST(MemoPolicyTest, WindowsAreAbout1In1024OfTheFrameAndNeverTiny) {
   EXPECT_EQ(MemoWindowPixels(1920 * 1080), 1920 * 1080 / 1024);
   EXPECT_EQ(MemoWindowPixels(3840 * 2160), 3840 * 2160 / 1024);
