@@ -93,7 +93,10 @@ inline constexpr int kLeastTimedWindows = 8;
 class MemoJudge {
  public:
   // `trusted`: the previous frame's memo paid.
-  MemoJudge(const MemoCosts& costs, bool trusted) : costs_(costs), trusted_(trusted) {}
+  // Untimed (the reference level), a frame leaves the memo only on a clear
+  // loss, trusted or not: there a frame that fills its slots mostly gains,
+  // and one of misses alone is the clear loss.
+  MemoJudge(const MemoCosts& costs, bool trusted) : costs_(costs), trusted_(trusted || !costs.timed) {}
 
   // Takes a window walked through the memo and the ticks it took; false when
   // the rest of the frame is to take the direct step.

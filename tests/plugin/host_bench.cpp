@@ -5,6 +5,7 @@
 #include "host_bench.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -368,15 +369,17 @@ int RunMemoBench(GetFilterTableFn measured, GetFilterTableFn table, GetFilterTab
     }
   }
   std::printf(
-      "| frames | case | measured | table | direct | measured / better | measured / direct | floor |\n"
-      "|---|---|---|---|---|---|---|---|\n");
+      "| frames | case | measured | table | direct | measured / better | measured / direct | floor | choice |\n"
+      "|---|---|---|---|---|---|---|---|---|\n");
   const char* cells[kCells] = {"warm", "new setting", "next frame"};
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     for (int cell = 0; cell < kCells; ++cell) {
       const double measured_ms = at(k, 0, cell), table_ms = at(k, 1, cell), direct_ms = at(k, 2, cell);
-      std::printf("| %s | %s | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.2f ms |\n", kinds[k].name.c_str(),
+      // The path the measured walk took, told by which of the two its time is nearer.
+      const char* choice = std::abs(measured_ms - table_ms) <= std::abs(measured_ms - direct_ms) ? "table" : "direct";
+      std::printf("| %s | %s | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.2f ms | %s |\n", kinds[k].name.c_str(),
                   cells[cell], measured_ms, table_ms, direct_ms, measured_ms / std::min(table_ms, direct_ms),
-                  measured_ms / direct_ms, floor[k]);
+                  measured_ms / direct_ms, floor[k], choice);
     }
   }
   return 0;

@@ -150,10 +150,13 @@ TEST(MemoPolicyTest, AFrameThatTurnsToNoiseHalfwayLeavesTheMemoThere) {
 // leaves it.
 TEST(MemoPolicyTest, TheReferenceLevelKeepsTheMemoOnGrainAndLeavesItOnNoise) {
   const MemoCosts costs = MemoCostsFor(CpuLevel::kReference);
-  const FrameOutcome grain = Walk(Frame(kNewGrain, kNewGrain), costs, false, Ticks{12, 60});
+  // Grain whose first rows miss more than the direct step costs keeps it too:
+  // untimed, only a clear loss leaves, also after a frame that lost.
+  const FrameOutcome grain = Walk(Frame(Window(450), kNewGrain), costs, false, Ticks{12, 60});
   EXPECT_EQ(grain.memo_windows, kWindows);
   EXPECT_TRUE(grain.trusted_after);
   EXPECT_EQ(Walk(Frame(kNoise, kNoise), costs, true).memo_windows, 1);
+  EXPECT_EQ(Walk(Frame(kNoise, kNoise), costs, false).memo_windows, 1);
 }
 
 // Hits that wait on far memory: the counts say the memo pays, the clock
