@@ -93,16 +93,14 @@ inline constexpr int kLeastTimedWindows = 8;
 class MemoJudge {
  public:
   // `trusted`: the previous frame's memo paid.
-  // Untimed (the reference level), a frame leaves the memo only on a clear
-  // loss, trusted or not: there a frame that fills its slots mostly gains,
-  // and one of misses alone is the clear loss.
-  MemoJudge(const MemoCosts& costs, bool trusted) : costs_(costs), trusted_(trusted || !costs.timed) {}
+  MemoJudge(const MemoCosts& costs, bool trusted) : costs_(costs), trusted_(trusted) {}
 
   // Takes a window walked through the memo and the ticks it took; false when
   // the rest of the frame is to take the direct step.
   bool KeepsMemoAfter(const MemoCounts& window, uint64_t ticks) {
     walked_ += window;
     ++windows_;
+    if (!costs_.timed) return KeepsUntimedMemoAfter(window);
     kept_ = MemoPays(window, costs_, trusted_ ? kClearLoss : 1);
     // Past the probe the frame has shown its kind: only a clear loss leaves.
     trusted_ = true;
@@ -132,6 +130,24 @@ class MemoJudge {
     return kept_;
   }
 
+  // Untimed (the reference level): a frame that fills its slots mostly gains
+  // there, and its first rows, which meet most pairs for the first time,
+  // look like noise. So its counts are judged kLeastTimedWindows windows at a
+  // time, and a block leaves only on a clear loss whose share of misses did
+  // not fall by an eighth since the block before: every pair distinct.
+  bool KeepsUntimedMemoAfter(const MemoCounts& window) {
+    block_ += window;
+    if (++timed_windows_ < kLeastTimedWindows) return kept_;
+    const auto misses = static_cast<uint64_t>(block_.misses), pixels = static_cast<uint64_t>(block_.pixels());
+    const bool warming = last_pixels_ == 0 || 8 * misses * last_pixels_ < 7 * last_misses_ * pixels;
+    kept_ = warming || MemoPays(block_, costs_, kClearLoss);
+    last_misses_ = misses;
+    last_pixels_ = pixels;
+    block_ = MemoCounts{};
+    timed_windows_ = 0;
+    return kept_;
+  }
+
   // Whether the next window should take the direct step and be timed.
   bool WantsDirectWindow() const {
     return kept_ && costs_.timed && direct_pixels_ == 0 && windows_ >= kWindowsBeforeDirect;
@@ -158,6 +174,7 @@ class MemoJudge {
   bool trusted_;
   bool kept_ = true;
   MemoCounts walked_;
+  MemoCounts block_;
   uint64_t direct_pixels_ = 0, direct_ticks_ = 0;
   uint64_t timed_pixels_ = 0, timed_ticks_ = 0, timed_misses_ = 0;
   uint64_t last_pixels_ = 0, last_misses_ = 0;

@@ -145,18 +145,20 @@ TEST(MemoPolicyTest, AFrameThatTurnsToNoiseHalfwayLeavesTheMemoThere) {
 }
 
 // At the reference level the direct step is slow: its walk is judged by the
-// counts alone, and keeps the memo on grain whatever a clock would say (here
-// hits and misses slower than the direct step); a frame of misses alone
-// leaves it.
+// counts alone, eight windows at a time, whatever a clock would say (here
+// hits and misses slower than the direct step). Grain at a new setting,
+// whose first rows miss nearly as often as noise but less and less, keeps
+// the memo, trusted or not; every pair distinct leaves it after two blocks.
 TEST(MemoPolicyTest, TheReferenceLevelKeepsTheMemoOnGrainAndLeavesItOnNoise) {
   const MemoCosts costs = MemoCostsFor(CpuLevel::kReference);
-  // Grain whose first rows miss more than the direct step costs keeps it too:
-  // untimed, only a clear loss leaves, also after a frame that lost.
-  const FrameOutcome grain = Walk(Frame(Window(450), kNewGrain), costs, false, Ticks{12, 60});
-  EXPECT_EQ(grain.memo_windows, kWindows);
-  EXPECT_TRUE(grain.trusted_after);
-  EXPECT_EQ(Walk(Frame(kNoise, kNoise), costs, true).memo_windows, 1);
-  EXPECT_EQ(Walk(Frame(kNoise, kNoise), costs, false).memo_windows, 1);
+  std::vector<MemoCounts> grain(kWindows, kNewGrain);
+  for (int w = 0; w < 64; ++w) grain[w] = Window(5 + 600 * w / 64);
+  for (bool trusted : {true, false}) {
+    const FrameOutcome outcome = Walk(grain, costs, trusted, Ticks{12, 60});
+    EXPECT_EQ(outcome.memo_windows, kWindows) << trusted;
+    EXPECT_TRUE(outcome.trusted_after) << trusted;
+    EXPECT_EQ(Walk(Frame(kNoise, kNoise), costs, trusted).memo_windows, 2 * kLeastTimedWindows) << trusted;
+  }
 }
 
 // Hits that wait on far memory: the counts say the memo pays, the clock
