@@ -12,6 +12,7 @@
 
 #include "cli_error.h"
 #include "frame_writer.h"
+#include "memo_choice.h"
 #include "platform/output_target.h"
 #include "planar_correction.h"
 #include "progress.h"
@@ -126,7 +127,9 @@ CorrectedStream CorrectY4mStream(const NamedStream& in, const NamedStream& out, 
   std::optional<FrameWriter> writer;
   const std::optional<AngleTrack> track = TrackOf(run, format, in.name);
   int16_t tag = run.setting.tag;
-  const bool use_memo = track ? TableForEachTag(run, format) : run.use_memo;
+  // Where the table or memo pays, by measurement (planar/memo_choice.h).
+  const bool use_memo =
+      (track ? TableForEachTag(run, format) : run.use_memo) && PlanarMemoPays(format.bits, run.cpu_level);
 
   // A cut in the input ends the stream: the frames before it are whole, and
   // all of them are written before the error goes on when they are kept.
@@ -205,6 +208,7 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
       run.keyframes.empty() ? std::nullopt
                             : std::optional<AngleTrack>(AngleTrack(run.keyframes, Ratio{1, 1}, Ratio{1, 1}, in.name));
   int16_t tag = track ? track->TagAt(0) : run.setting.tag;
+  const bool raw_memo = run.use_memo && HostPairMemoPays(run.cpu_level);
   const std::size_t frame_bytes = static_cast<std::size_t>(pixels) * sizeof(PIXEL_YC);
   const std::string unit = " (the input is not a whole number of " + dimensions + " frames)";
 
@@ -221,7 +225,7 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
     if (frame.empty()) {
       try {
         frame.resize(static_cast<std::size_t>(pixels));
-        correction.emplace(CorrectionSettingOfTag(tag), run.cpu_level, run.use_memo);
+        correction.emplace(CorrectionSettingOfTag(tag), run.cpu_level, raw_memo);
       } catch (const std::bad_alloc&) {
         throw DataError(OneFrameTooMany(size.w, size.h));
       }
@@ -231,7 +235,7 @@ CorrectedStream CorrectRawYcStream(const NamedStream& in, const NamedStream& out
     if (track && track->TagAt(static_cast<int64_t>(result.frames)) != tag) {
       tag = track->TagAt(static_cast<int64_t>(result.frames));
       correction.reset();
-      correction.emplace(CorrectionSettingOfTag(tag), run.cpu_level, run.use_memo);
+      correction.emplace(CorrectionSettingOfTag(tag), run.cpu_level, raw_memo);
     }
     correction->CorrectPixels(frame.data(), frame.size(), *workers);
     ++result.frames;

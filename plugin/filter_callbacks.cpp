@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "angle_readout.h"
@@ -28,8 +29,21 @@ bool g_exited = false;
 // runs the fastest level instead.
 CpuLevel LevelToRun() { return CpuLevelNamed(std::getenv("QUENLOR_CPU")).value_or(FastestCpuLevel()); }
 
+// QUENLOR_MEMO=table walks every pixel in the table's range through it, as
+// the table's own rule does, and QUENLOR_MEMO=direct none: for benchmarks
+// that weigh the measured walk against both. Same pixels every way.
+MemoUse MemoUseToRun() {
+  const char* value = std::getenv("QUENLOR_MEMO");
+  if (value != nullptr && std::strcmp(value, "table") == 0) return MemoUse::kEveryPixel;
+  if (value != nullptr && std::strcmp(value, "direct") == 0) return MemoUse::kNone;
+  return MemoUse::kMeasured;
+}
+
 ChromaRotator& Rotator() {
-  if (!g_rotator) g_rotator.emplace(LevelToRun());
+  if (!g_rotator) {
+    g_rotator.emplace(LevelToRun());
+    g_rotator->SetMemoUse(MemoUseToRun());
+  }
   return *g_rotator;
 }
 

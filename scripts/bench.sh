@@ -40,3 +40,4 @@ bash scripts/bench-frei0r.sh
 bash scripts/bench-gstreamer.sh  # the GStreamer element against videobalance, hueshift0r and identity
 bash scripts/bench-command.sh  # the quenlor command against ffmpeg -vf hue and a plain copy, whole process
 bash scripts/bench-aviutl2.sh  # Quenlor.auf2 in ExEdit2's test host under Wine, against the host's two copies
+bash scripts/bench-memo.sh  # the memos against the direct step: Quenlor.auf's walk and the command's default

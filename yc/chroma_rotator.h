@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "direct_step.h"
+#include "memo_policy.h"
 #include "platform/table_block.h"
 #include "platform/table_memory.h"
 #include "rotation_cache.h"
@@ -35,6 +37,11 @@ class ChromaRotator {
   // The memo, or null while it is absent.
   const RotationCache* rotation_cache() const { return memo_.as<RotationCache>(); }
 
+  // How frames use the memo while it is present (memo_policy.h): as measured
+  // unless told otherwise. The pixels are the same every way.
+  void SetMemoUse(MemoUse use) { memo_use_ = use; }
+  MemoUse memo_use() const { return memo_use_; }
+
   // Rotates the frame in place, through the memo while it is present; the
   // output is the same either way.
   void RotateFrameChroma(const YcFrameView& view);
@@ -51,7 +58,15 @@ class ChromaRotator {
   // The setting is the tag and the step's angle, each held once.
   int16_t tag_ = 0;
   DirectStep direct_step_;
-  RotateRunOfHitsFn run_of_hits_;
+  TableHits table_hits_;
   TableMemory memory_;
   TableBlock memo_;
+  MemoUse memo_use_ = MemoUse::kMeasured;
+  MemoCosts memo_costs_;
+  // Whether the last frame's memo paid. The threads of one frame each leave
+  // their verdict; it only chooses a path, never a pixel.
+  mutable std::atomic<bool> memo_paid_{true};
+
+  MemoPlan Plan() const;
+  void Judge(bool memo_paid) const;
 };

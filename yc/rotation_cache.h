@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -33,30 +34,51 @@ static_assert(kCacheSide == 1 << 12, "CacheSlotIndex shifts by 12");
 // biased by kCacheBias: cb_index x 4096 + cr_index.
 inline uint32_t CacheSlotIndex(uint32_t cb_index, uint32_t cr_index) { return (cb_index << 12) + cr_index; }
 
-// Threads rotating bands of one frame meet in the slots, so every field is
-// read and written as a 16-bit atomic: a fill writes the pair, then the tag
-// with release; a reader that sees the tag with acquire sees that pair. All
-// fills of one frame are made under its one tag and give a pair the same
-// output, so a pair read after a matching tag is never a mix of two fills.
-// On x86 these are the plain moves; only their order is fixed.
+// Who may touch the slots while a walk runs. kShared: other threads rotating
+// bands of the same frame (RotateClaimedRows), so every field is read and
+// written as a 16-bit atomic: a fill writes the pair, then the tag with
+// release; a reader that sees the tag with acquire sees that pair. All fills
+// of one frame are made under its one tag and give a pair the same output, so
+// a pair read after a matching tag is never a mix of two fills. On x86 these
+// are the plain moves; only their order is fixed, and the pair takes two
+// reads. kOwned: this walk alone (RotateFrameChroma, one thread, nothing else
+// of the rotator meanwhile), so plain reads and writes, the pair in one.
+enum class SlotSharing : uint8_t { kShared, kOwned };
+
+template <SlotSharing kSharing>
 inline int16_t LoadSlotTag(const CacheEntry& slot) {
-  return std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.tag)).load(std::memory_order_acquire);
+  if constexpr (kSharing == SlotSharing::kOwned) {
+    return slot.tag;
+  } else {
+    return std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.tag)).load(std::memory_order_acquire);
+  }
 }
 
 // The stored pair into the pixel; read only after LoadSlotTag matched. The
 // pixel, which no other thread touches, takes both in one store.
+template <SlotSharing kSharing>
 inline void CopySlotPair(const CacheEntry& slot, PIXEL_YC& pixel) {
-  const int16_t pair[2] = {std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed),
-                           std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed)};
-  std::memcpy(&pixel.cb, pair, sizeof pair);
+  if constexpr (kSharing == SlotSharing::kOwned) {
+    std::memcpy(&pixel.cb, &slot.cb, 2 * sizeof(int16_t));
+  } else {
+    const int16_t pair[2] = {std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cb)).load(std::memory_order_relaxed),
+                             std::atomic_ref<int16_t>(const_cast<int16_t&>(slot.cr)).load(std::memory_order_relaxed)};
+    std::memcpy(&pixel.cb, pair, sizeof pair);
+  }
 }
 
 // Fills the slot: the pair first, the tag last.
+template <SlotSharing kSharing>
 inline void FillSlot(CacheEntry& slot, int16_t cb, int16_t cr, int16_t tag) {
-  std::atomic_ref<int16_t>(slot.cb).store(cb, std::memory_order_relaxed);
-  std::atomic_ref<int16_t>(slot.cr).store(cr, std::memory_order_relaxed);
-  std::atomic_ref<int16_t>(slot.tag).store(tag, std::memory_order_release);
+  if constexpr (kSharing == SlotSharing::kOwned) {
+    slot = CacheEntry{tag, cb, cr};
+  } else {
+    std::atomic_ref<int16_t>(slot.cb).store(cb, std::memory_order_relaxed);
+    std::atomic_ref<int16_t>(slot.cr).store(cr, std::memory_order_relaxed);
+    std::atomic_ref<int16_t>(slot.tag).store(tag, std::memory_order_release);
+  }
 }
+static_assert(offsetof(CacheEntry, cr) == offsetof(CacheEntry, cb) + sizeof(int16_t), "the pair is one word");
 static_assert(std::atomic_ref<int16_t>::required_alignment <= alignof(CacheEntry));
 static_assert(std::atomic_ref<int16_t>::is_always_lock_free);
 

@@ -4,14 +4,16 @@
 #include "x86/table_hits_sse2.h"
 #endif
 
-RotateRunOfHitsFn TableHitsFor(CpuLevel level) {
+TableHits TableHitsFor(CpuLevel level) {
 #if defined(QUENLOR_X86)
   // AVX2 and above keep the SSE2 form: a group read by two gathers measured
   // slower on photographs (their slots are in the cache) and on every pair
   // distinct, and gained 10 % only on grain (docs/performance.md).
-  if (AtLeast(level, CpuLevel::kSse2)) return RotateRunOfHitsSse2;
+  if (AtLeast(level, CpuLevel::kSse2)) {
+    return TableHits{RotateRunOfHitsSse2<SlotSharing::kOwned>, RotateRunOfHitsSse2<SlotSharing::kShared>};
+  }
 #endif
   // ARM64 keeps the plain form at the NEON level too: a NEON form would need
   // an ARM64 machine to show that it is faster (under qemu speed says nothing).
-  return RotateRunOfHitsPlain;
+  return TableHits{RotateRunOfHitsPlain<SlotSharing::kOwned>, RotateRunOfHitsPlain<SlotSharing::kShared>};
 }

@@ -18,6 +18,7 @@
 // two equal. TableHitsFor gives the form of a CPU level.
 inline constexpr int32_t kHitGroup = 8;
 
+template <SlotSharing kSharing>
 inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
   int32_t done = 0;
   for (; done + kHitGroup <= count; done += kHitGroup) {
@@ -32,8 +33,8 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
     if (!inside) break;
     for (int32_t k = 0; k < kHitGroup; ++k) {
       const CacheEntry& slot = slots[index[k]];
-      if (LoadSlotTag(slot) != tag) return done + k;
-      CopySlotPair(slot, pixels[done + k]);
+      if (LoadSlotTag<kSharing>(slot) != tag) return done + k;
+      CopySlotPair<kSharing>(slot, pixels[done + k]);
     }
   }
   return done;
@@ -41,7 +42,12 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
 
 using RotateRunOfHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
 
-// The form of a level this CPU runs: the plain form at kReference, the SSE2
-// form (x86/table_hits_sse2.h) above it on x86; the plain form at every level
-// on ARM64.
-RotateRunOfHitsFn TableHitsFor(CpuLevel level);
+// The forms of a level this CPU runs, for a walk that owns the slots and for
+// one that shares them: the plain form at kReference, the SSE2 form
+// (x86/table_hits_sse2.h) above it on x86; the plain form at every level on
+// ARM64.
+struct TableHits {
+  RotateRunOfHitsFn owned;
+  RotateRunOfHitsFn shared;
+};
+TableHits TableHitsFor(CpuLevel level);

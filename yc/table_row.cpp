@@ -25,6 +25,7 @@ uint32_t PairBits(const PIXEL_YC& pixel) {
   return bits;
 }
 
+template <SlotSharing kSharing>
 class MissBatch {
  public:
   MissBatch(PIXEL_YC* row, int16_t tag, const DirectStep& step) : row_(row), tag_(tag), step_(step) {}
@@ -54,7 +55,7 @@ class MissBatch {
       PIXEL_YC& pixel = row_[column_[k]];
       pixel.cb = pairs_[k].cb;
       pixel.cr = pairs_[k].cr;
-      if (CacheEntry* slot = slot_[k]) FillSlot(*slot, pixel.cb, pixel.cr, tag_);
+      if (CacheEntry* slot = slot_[k]) FillSlot<kSharing>(*slot, pixel.cb, pixel.cr, tag_);
     }
     for (int32_t k = 0; k < copies_; ++k) {
       row_[copy_column_[k]].cb = row_[copy_source_[k]].cb;
@@ -87,12 +88,25 @@ void AskForSlot(const PIXEL_YC& pixel, const CacheEntry* slots) {
   PrefetchForRead(&slots[CacheSlotIndex(cb_index, cr_index)]);
 }
 
+// How many pixels from the first have a component outside the memo's range.
+int32_t OutsideRun(const PIXEL_YC* pixels, int32_t count) {
+  int32_t n = 0;
+  while (n < count && (static_cast<uint32_t>(pixels[n].cb + kCacheBias) |
+                       static_cast<uint32_t>(pixels[n].cr + kCacheBias)) >= static_cast<uint32_t>(kCacheSide)) {
+    ++n;
+  }
+  return n;
+}
+// Shorter runs join the batch of misses.
+constexpr int32_t kLeastOutsideRun = 4;
+
 }  // namespace
 
+template <SlotSharing kSharing>
 void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t tag, const DirectStep& step,
-                          RotateRunOfHitsFn run_of_hits) {
+                          RotateRunOfHitsFn run_of_hits, MemoCounts& counts) {
   CacheEntry* const slots = memo.slots;
-  MissBatch batch(row, tag, step);
+  MissBatch<kSharing> batch(row, tag, step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
   // on a slot read anywhere in 96 MiB: the slots kSlotReadAhead pixels on are
   // asked for at every pixel taken one at a time. Runs of hits ask for
@@ -103,9 +117,15 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
   // While most pixels miss, a run of hits would stop at once: it is not tried
   // until a group taken one at a time has mostly hit.
   bool misses_thick = false;
+  // Counted in locals, added to `counts` once.
+  int64_t run_hits = 0, hits_one_by_one = 0, misses = 0, outside = 0;
   while (j < w) {
     // The common case once the memo is warm: runs of hits, a group at a time.
-    if (!misses_thick) j += run_of_hits(row + j, w - j, slots, tag);
+    if (!misses_thick) {
+      const int32_t run = run_of_hits(row + j, w - j, slots, tag);
+      run_hits += run;
+      j += run;
+    }
     // The pixel that stopped the run and the next few go one at a time: a miss
     // there fills its slot, and a pair outside the memo is stepped past.
     const int32_t careful_end = std::min(w, j + kHitGroup);
@@ -118,21 +138,44 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
       CacheEntry* slot = nullptr;
       if ((cb_index | cr_index) < static_cast<uint32_t>(kCacheSide)) {
         slot = &slots[CacheSlotIndex(cb_index, cr_index)];
-        if (LoadSlotTag(*slot) == tag) {
-          CopySlotPair(*slot, pixel);
+        if (LoadSlotTag<kSharing>(*slot) == tag) {
+          CopySlotPair<kSharing>(*slot, pixel);
           ++hits;
           continue;
         }
+      } else {
+        // Pixels outside the memo come in runs (saturated colours, a test
+        // pattern's bars): a run takes the direct step in place, at its
+        // vector width, with no slot to look at.
+        const int32_t run = OutsideRun(row + j, w - j);
+        if (run >= kLeastOutsideRun) {
+          step(row + j, run);
+          outside += run;
+          j += run - 1;
+          continue;
+        }
+        ++outside;
       }
       const uint32_t pair = PairBits(pixel);
       if (batch.RepeatsLatest(pair)) {
         batch.AddCopy(j);
+        if (slot != nullptr) ++hits;
       } else {
         batch.AddMiss(j, pair, slot);
+        if (slot != nullptr) ++misses;
       }
       if (batch.Full()) batch.Flush();
     }
+    hits_one_by_one += hits;
     misses_thick = 2 * hits < kHitGroup;
   }
   if (!batch.Empty()) batch.Flush();
+  counts.hits += run_hits + hits_one_by_one;
+  counts.misses += misses;
+  counts.outside += outside;
 }
+
+template void RotateRowThroughMemo<SlotSharing::kShared>(PIXEL_YC*, int32_t, RotationCache&, int16_t, const DirectStep&,
+                                                         RotateRunOfHitsFn, MemoCounts&);
+template void RotateRowThroughMemo<SlotSharing::kOwned>(PIXEL_YC*, int32_t, RotationCache&, int16_t, const DirectStep&,
+                                                        RotateRunOfHitsFn, MemoCounts&);

@@ -23,6 +23,7 @@ extern "C" {
 #include "cli_error.h"
 #include "keyframes.h"
 #include "media/frame_chroma.h"
+#include "memo_choice.h"
 #include "planar_correction.h"
 #include "progress.h"
 #include "slice_workers.h"
@@ -456,9 +457,11 @@ void MediaRun::Correct(AVFrame& frame) {
   if (!correction_ || tag != tag_) {
     correction_.reset();
     // With an angle that moves, a table of every pair pays only where a
-    // frame has as many pairs as it holds.
-    const bool use_memo = run_.use_memo && (!track_ || chroma_->bits() > 10 ||
-                                            chroma_->samples() >= (std::size_t{1} << (2 * chroma_->bits())));
+    // frame has as many pairs as it holds; and a table or memo only where it
+    // pays at this level at all (planar/memo_choice.h).
+    const bool use_memo = run_.use_memo && PlanarMemoPays(chroma_->bits(), run_.cpu_level) &&
+                          (!track_ || chroma_->bits() > 10 ||
+                           chroma_->samples() >= (std::size_t{1} << (2 * chroma_->bits())));
     correction_.emplace(chroma_->bits(), CorrectionSettingOfTag(tag), run_.cpu_level, use_memo);
     tag_ = tag;
   }

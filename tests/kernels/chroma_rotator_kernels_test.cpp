@@ -1,5 +1,6 @@
 // Each level's ChromaRotator against RotateChroma: whole frames through
-// RotateFrameChroma, with its memo (cold and warm) and without.
+// RotateFrameChroma, with its memo (cold and warm) and without, and whatever
+// its memo's policy decides.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include "chroma_rotation.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "memo_policy.h"
 #include "kernel_levels.h"
 #include "rotation_cache.h"
 
@@ -220,6 +222,120 @@ TEST_P(KernelTest, RotatorOnLongRowsSwitchingBetweenMissesAndHits) {
     if (frame[k].cb == frame[50].cb && frame[k].cr == frame[50].cr) want[k] = PIXEL_YC{3, 12345, -12345};
   }
   EXPECT_EQ(FirstDifference(out, want), -1) << "warm frame";
+}
+
+// Frames of the kinds the memo's policy tells apart, big enough that it
+// judges many windows: noise (misses, pairs outside the memo alone and in
+// runs), a palette in runs (a photograph's
+// hits), and one of each half (the walk leaves the memo halfway).
+enum class FrameKind { kNoise, kPalette, kPaletteThenNoise };
+
+std::vector<PIXEL_YC> FrameOf(FrameKind kind, int32_t w, int32_t h, int32_t stride, std::mt19937& random) {
+  std::vector<ChromaPair> palette;
+  std::mt19937 fixed(8);  // the same palette in every frame
+  for (int k = 0; k < 60; ++k) {
+    palette.push_back(ChromaPair{static_cast<int16_t>(static_cast<int>(fixed() % 4000) - 2000),
+                                 static_cast<int16_t>(static_cast<int>(fixed() % 4000) - 2000)});
+  }
+  std::vector<PIXEL_YC> frame(static_cast<size_t>(stride) * h);
+  ChromaPair colour = palette[0];
+  int32_t outside_run = 0;
+  for (size_t k = 0; k < frame.size(); ++k) {
+    const bool noise = kind == FrameKind::kNoise || (kind == FrameKind::kPaletteThenNoise && k >= frame.size() / 2);
+    ChromaPair pair;
+    if (!noise) {
+      if (random() % 6 == 0) colour = palette[random() % palette.size()];
+      pair = colour;
+    } else {
+      if (outside_run == 0 && random() % 40 == 0) outside_run = static_cast<int32_t>(random() % 12);
+      pair = ChromaPair{static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048),
+                        static_cast<int16_t>(random() % 16 == 0 ? random() : random() % 4096 - 2048)};
+      if (outside_run > 0) {
+        --outside_run;
+        pair.cb = static_cast<int16_t>(2048 + random() % 3000);
+      }
+    }
+    frame[k] = PIXEL_YC{static_cast<int16_t>(k), pair.cb, pair.cr};
+  }
+  return frame;
+}
+
+const char* MemoUseName(MemoUse use) {
+  switch (use) {
+    case MemoUse::kMeasured: return "measured";
+    case MemoUse::kEveryPixel: return "every pixel";
+    default: return "none";
+  }
+}
+
+// Slots of the frame's in-range pairs that carry the tag, of all of them.
+double ShareFilled(const ChromaRotator& rotator, const std::vector<PIXEL_YC>& frame, int16_t tag) {
+  int64_t in_range = 0, filled = 0;
+  for (const PIXEL_YC& p : frame) {
+    if (!InMemoRange(ChromaPair{p.cb, p.cr})) continue;
+    ++in_range;
+    filled += SlotOf(rotator, p.cb, p.cr).tag == tag;
+  }
+  return static_cast<double>(filled) / static_cast<double>(in_range);
+}
+
+TEST_P(KernelTest, RotatorGivesTheSamePixelsWhateverItsMemoDecides) {
+  constexpr int32_t kW = 250, kH = 48, kStride = 253;
+  const FrameKind kinds[] = {FrameKind::kNoise,   FrameKind::kPalette, FrameKind::kPalette,         FrameKind::kNoise,
+                             FrameKind::kPalette, FrameKind::kNoise,   FrameKind::kPaletteThenNoise};
+  for (MemoUse use : {MemoUse::kMeasured, MemoUse::kEveryPixel, MemoUse::kNone}) {
+    ChromaRotator rotator(level());
+    rotator.SetMemoUse(use);
+    rotator.EnsureRotationCache();
+    ASSERT_NE(rotator.rotation_cache(), nullptr);
+    std::mt19937 random(9);
+    for (int16_t tag : {125, -640}) {
+      rotator.SetSetting(CorrectionSettingOfTag(tag));
+      for (size_t f = 0; f < std::size(kinds); ++f) {
+        const std::vector<PIXEL_YC> before = FrameOf(kinds[f], kW, kH, kStride, random);
+        const std::vector<PIXEL_YC> want = Expected(before, kW, kH, kStride, rotator.setting().angle);
+        std::vector<PIXEL_YC> got = before;
+        rotator.RotateFrameChroma(YcFrameView{got.data(), kW, kH, kStride});
+        ASSERT_EQ(FirstDifference(got, want), -1) << MemoUseName(use) << ", tag " << tag << ", frame " << f;
+      }
+    }
+  }
+}
+
+// The measured walk does take each path: after a noise frame, whose memo did
+// not pay (whether its counts or its clock said so), the next noise frame
+// leaves the memo after its first window on its counts alone (its pairs'
+// slots stay unfilled), and a palette's frames fill every slot of theirs;
+// the table's own rule fills every slot of the noise.
+TEST_P(KernelTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
+  constexpr int32_t kW = 256, kH = 64;
+  std::mt19937 random(10);
+  const std::vector<PIXEL_YC> noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);
+  const std::vector<PIXEL_YC> more_noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);
+  const std::vector<PIXEL_YC> palette = FrameOf(FrameKind::kPalette, kW, kH, kW, random);
+  for (MemoUse use : {MemoUse::kMeasured, MemoUse::kEveryPixel}) {
+    ChromaRotator rotator(level());
+    rotator.SetMemoUse(use);
+    rotator.EnsureRotationCache();
+    rotator.SetSetting(CorrectionSettingOfTag(125));
+    std::vector<PIXEL_YC> work = noise;
+    rotator.RotateFrameChroma(YcFrameView{work.data(), kW, kH, kW});
+    work = more_noise;
+    rotator.RotateFrameChroma(YcFrameView{work.data(), kW, kH, kW});
+    const double noise_filled = ShareFilled(rotator, more_noise, 125);
+    if (use == MemoUse::kMeasured && level() != CpuLevel::kReference) {
+      EXPECT_LT(noise_filled, 0.1) << "one window of the second noise frame goes through the memo";
+    } else if (use == MemoUse::kEveryPixel) {
+      EXPECT_EQ(noise_filled, 1.0);
+    }
+    // After noise, a palette's frames find the memo again: the second at the
+    // latest, whose first window hits what the first one's filled.
+    for (int frame = 0; frame < 2; ++frame) {
+      work = palette;
+      rotator.RotateFrameChroma(YcFrameView{work.data(), kW, kH, kW});
+    }
+    EXPECT_EQ(ShareFilled(rotator, palette, 125), 1.0) << MemoUseName(use);
+  }
 }
 
 }  // namespace

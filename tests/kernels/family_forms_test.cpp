@@ -29,7 +29,8 @@ bool OnX86(CpuLevel level) { return AtLeast(level, CpuLevel::kSse2); }
 const Family kFamilies[] = {
     {"direct step", [](CpuLevel l) { return DirectStepFor(l) == &RotatePixelsReference; }, Everywhere},
 #if defined(QUENLOR_KERNELS_YC)
-    {"table hits", [](CpuLevel l) { return TableHitsFor(l) == &RotateRunOfHitsPlain; }, OnX86},
+    {"table hits", [](CpuLevel l) { return TableHitsFor(l).owned == &RotateRunOfHitsPlain<SlotSharing::kOwned>; },
+     OnX86},
 #endif
     {"RGBA to YC rows",
      [](CpuLevel l) { return RgbaRowFormFor(l).to_yc == RgbaRowFormFor(CpuLevel::kReference).to_yc; }, Everywhere},

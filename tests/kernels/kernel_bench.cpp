@@ -151,7 +151,18 @@ int RunKernelBench() {
 #if defined(QUENLOR_KERNELS_YC)
   entries.insert(entries.begin() + 1, Entry{"table hits (all hits)",
                                             [&](CpuLevel level) -> std::function<void()> {
-                                              const RotateRunOfHitsFn form = TableHitsFor(level);
+                                              const RotateRunOfHitsFn form = TableHitsFor(level).owned;
+                                              return [&, form] {
+                                                // A row at a time, as the frame walk calls it; the pixels left
+                                                // over at a row's end are not its work.
+                                                for (int32_t row = 0; row < kHeight; ++row)
+                                                  form(pixels.data() + row * kWidth, kWidth, memo->slots, kTag);
+                                              };
+                                            },
+                                            fresh_pixels});
+  entries.insert(entries.begin() + 2, Entry{"table hits, shared (all hits)",
+                                            [&](CpuLevel level) -> std::function<void()> {
+                                              const RotateRunOfHitsFn form = TableHitsFor(level).shared;
                                               return [&, form] {
                                                 // A row at a time, as the frame walk calls it; the pixels left
                                                 // over at a row's end are not its work.

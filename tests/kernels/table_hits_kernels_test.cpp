@@ -56,23 +56,30 @@ std::string Describe(const std::vector<PIXEL_YC>& row) {
   return text.str();
 }
 
-// The level's form against the plain one on one row.
+// The level's forms, for a walk that owns the slots and for one that shares
+// them, against the plain one on one row.
 void ExpectSameRun(CpuLevel level, const std::vector<PIXEL_YC>& row, const SparseTable& table,
                    const std::string& what) {
   std::vector<PIXEL_YC> plain = row;
   const auto count = static_cast<int32_t>(row.size());
-  const int32_t plain_done = RotateRunOfHitsPlain(plain.data(), count, table.slots(), kTag);
-  std::vector<PIXEL_YC> fast = row;
-  const int32_t fast_done = TableHitsFor(level)(fast.data(), count, table.slots(), kTag);
-  ASSERT_EQ(fast_done, plain_done) << what << ": row " << Describe(row);
-  for (size_t k = 0; k < row.size(); ++k) {
-    ASSERT_TRUE(plain[k].y == fast[k].y && plain[k].cb == fast[k].cb && plain[k].cr == fast[k].cr)
-        << what << ": pixel " << k << " of row " << Describe(row);
+  const int32_t plain_done = RotateRunOfHitsPlain<SlotSharing::kShared>(plain.data(), count, table.slots(), kTag);
+  const TableHits forms = TableHitsFor(level);
+  for (RotateRunOfHitsFn form : {forms.owned, forms.shared}) {
+    std::vector<PIXEL_YC> fast = row;
+    const int32_t fast_done = form(fast.data(), count, table.slots(), kTag);
+    ASSERT_EQ(fast_done, plain_done) << what << ": row " << Describe(row) << (form == forms.owned ? ", owned" : "");
+    for (size_t k = 0; k < row.size(); ++k) {
+      ASSERT_TRUE(plain[k].y == fast[k].y && plain[k].cb == fast[k].cb && plain[k].cr == fast[k].cr)
+          << what << ": pixel " << k << " of row " << Describe(row) << (form == forms.owned ? ", owned" : "");
+    }
   }
 }
 
-// The plain form is the one every other is held to.
-bool RunsThePlainForm(CpuLevel level) { return TableHitsFor(level) == &RotateRunOfHitsPlain; }
+// The plain form is the one every other is held to: its owned form reads the
+// slots as the shared one does, in other instructions.
+bool RunsThePlainForm(CpuLevel level) {
+  return TableHitsFor(level).shared == &RotateRunOfHitsPlain<SlotSharing::kShared>;
+}
 
 // Two groups and a few left over, so a run can end inside, between and after groups.
 constexpr int32_t kRowLength = 2 * kHitGroup + 3;

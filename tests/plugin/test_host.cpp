@@ -8,6 +8,9 @@
 //                                      the timings of scripts/bench-threads.sh
 //   test_host.exe --sweep FOLDER REPS SPLIT_ALL.auf
 //                                      where splitting a frame pays
+//   test_host.exe --memo FOLDER REPS A.auf B.auf C.auf
+//                                      the memo's matrix of scripts/bench-memo.sh
+//                                      (three copies of Quenlor.auf)
 
 #include <windows.h>
 
@@ -575,7 +578,8 @@ void CheckExit(FILTER* fp) {
   fp->func_init(fp);
   HostFrame again(pairs);
   fp->func_proc(fp, &again.info);
-  checks.Equal(CommittedChange(after_exit), static_cast<long long>(kTableBytes), "after func_init again a frame makes it");
+  checks.Equal(CommittedChange(after_exit), static_cast<long long>(kTableBytes),
+               "after func_init again a frame makes it");
   CheckFrame(again, want, "with the same pixels");
   fp->func_exit(fp);
   checks.Equal(CommittedChange(after_exit), 0LL, "and the next func_exit gives it back");
@@ -862,12 +866,17 @@ int main(int argc, char** argv) {
     GetFilterTableFn module = LoadModule(argv[4]);
     return module ? RunSplitSweep(module, argv[2], std::atoi(argv[3])) : 1;
   }
+  if (mode == "--memo" && argc == 7) {
+    GetFilterTableFn a = LoadModule(argv[4]), b = LoadModule(argv[5]), c = LoadModule(argv[6]);
+    return a && b && c ? RunMemoBench(a, b, c, argv[2], std::atoi(argv[3])) : 1;
+  }
   const bool show = argc == 3 && mode == "--show";
   if (argc != 2 && !show) {
     std::fprintf(stderr,
                  "usage: test_host [--show] Quenlor.auf\n"
                  "       test_host --bench FOLDER REPS Quenlor.auf BEFORE.auf\n"
-                 "       test_host --sweep FOLDER REPS SPLIT_ALL.auf\n");
+                 "       test_host --sweep FOLDER REPS SPLIT_ALL.auf\n"
+                 "       test_host --memo FOLDER REPS A.auf B.auf C.auf\n");
     return 2;
   }
   const char* path = argv[argc - 1];

@@ -28,7 +28,11 @@ void Poison(CacheEntry& slot) {
 
 class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
  protected:
-  void SetUp() override { SetTracks(12, 5); }
+  // The table's own rule: every pixel in range through it.
+  void SetUp() override {
+    rotator_.SetMemoUse(MemoUse::kEveryPixel);
+    SetTracks(12, 5);
+  }
   void TearDown() override { g_refuse_memory = false; }
 
   void SetTracks(int32_t coarse, int32_t fine) { rotator_.SetSetting(CorrectionSettingFromTracks(coarse, fine)); }
@@ -205,6 +209,7 @@ class ExhaustiveGridTest : public testing::TestWithParam<int16_t> {};
 
 TEST_P(ExhaustiveGridTest, TableOutputEqualsDirectOutput) {
   ChromaRotator rotator(FastestCpuLevel());
+  rotator.SetMemoUse(MemoUse::kEveryPixel);  // misses from end to end: the measured walk would leave
   rotator.SetSetting(CorrectionSettingOfTag(GetParam()));
   const float angle = rotator.setting().angle;
   rotator.EnsureRotationCache();

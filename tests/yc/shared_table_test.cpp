@@ -66,25 +66,30 @@ TEST_P(SharedTableTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
     which[k] = random() % palette.size();
     input[k] = PIXEL_YC{static_cast<int16_t>(k), palette[which[k]].cb, palette[which[k]].cr};
   }
-  ChromaRotator rotator(GetParam());
-  rotator.EnsureRotationCache();
-  ASSERT_NE(rotator.rotation_cache(), nullptr);
-  // A new setting (the threads fill slots), the same again (they read them),
-  // another, and back to the first (slots of both).
-  for (auto [coarse, fine] : {std::pair{12, 5}, std::pair{12, 5}, std::pair{-179, -9}, std::pair{12, 5}}) {
-    rotator.SetSetting(CorrectionSettingFromTracks(coarse, fine));
-    std::vector<PIXEL_YC> pixels = input;
-    const YcFrameView view{pixels.data(), kW, kH, kStride};
-    RowClaims claims(kH);
-    OnThreads([&] { rotator.RotateClaimedRows(view, claims, 1); });
-    std::vector<ChromaPair> want;
-    for (const ChromaPair& p : palette) want.push_back(RotateChroma(p.cb, p.cr, rotator.setting().angle));
-    int wrong = 0;
-    for (std::size_t k = 0; k < pixels.size(); ++k) {
-      const ChromaPair expected = static_cast<int32_t>(k % kStride) < kW ? want[which[k]] : palette[which[k]];
-      wrong += pixels[k].y != input[k].y || pixels[k].cb != expected.cb || pixels[k].cr != expected.cr;
+  // The measured walk's threads each judge their rows and leave a verdict;
+  // the table's own rule and none the same pixels.
+  for (MemoUse use : {MemoUse::kMeasured, MemoUse::kEveryPixel, MemoUse::kNone}) {
+    ChromaRotator rotator(GetParam());
+    rotator.SetMemoUse(use);
+    rotator.EnsureRotationCache();
+    ASSERT_NE(rotator.rotation_cache(), nullptr);
+    // A new setting (the threads fill slots), the same again (they read them),
+    // another, and back to the first (slots of both).
+    for (auto [coarse, fine] : {std::pair{12, 5}, std::pair{12, 5}, std::pair{-179, -9}, std::pair{12, 5}}) {
+      rotator.SetSetting(CorrectionSettingFromTracks(coarse, fine));
+      std::vector<PIXEL_YC> pixels = input;
+      const YcFrameView view{pixels.data(), kW, kH, kStride};
+      RowClaims claims(kH);
+      OnThreads([&] { rotator.RotateClaimedRows(view, claims, 1); });
+      std::vector<ChromaPair> want;
+      for (const ChromaPair& p : palette) want.push_back(RotateChroma(p.cb, p.cr, rotator.setting().angle));
+      int wrong = 0;
+      for (std::size_t k = 0; k < pixels.size(); ++k) {
+        const ChromaPair expected = static_cast<int32_t>(k % kStride) < kW ? want[which[k]] : palette[which[k]];
+        wrong += pixels[k].y != input[k].y || pixels[k].cb != expected.cb || pixels[k].cr != expected.cr;
+      }
+      EXPECT_EQ(wrong, 0) << "tracks " << coarse << ", " << fine << ", use " << static_cast<int>(use);
     }
-    EXPECT_EQ(wrong, 0) << "tracks " << coarse << ", " << fine;
   }
 }
 

@@ -49,6 +49,7 @@ inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
 }  // namespace table_hits_detail
 
 // Returns what RotateRunOfHitsPlain returns and writes the same pixels.
+template <SlotSharing kSharing>
 inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
   using namespace table_hits_detail;
   const char* table = reinterpret_cast<const char*>(slots);
@@ -61,8 +62,8 @@ inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheE
 #pragma GCC unroll 8
     for (int32_t k = 0; k < kHitGroup; ++k) {
       const auto& slot = *reinterpret_cast<const CacheEntry*>(table + offsets[k]);
-      if (LoadSlotTag(slot) != tag) return done + k;
-      CopySlotPair(slot, pixels[done + k]);
+      if (LoadSlotTag<kSharing>(slot) != tag) return done + k;
+      CopySlotPair<kSharing>(slot, pixels[done + k]);
     }
   }
   return done;
