@@ -10,8 +10,8 @@
 
 #include "float_environment.h"
 #include "frame_bands.h"
+#include "correction_setting.h"
 #include "rgba_correction.h"
-#include "track_tag.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ bool ProcessVideo(FILTER_PROC_VIDEO* video) {
   ExactFloatEnvironment exact;
   // The value is the one the host wrote for this call: read before anything
   // else, as another call may be written next.
-  const int16_t tag = TagOfTrackValue(g_track.value);
+  const int16_t tag = TagNearestDegrees(g_track.value);
   const int64_t width = video->object->width;
   const int64_t height = video->object->height;
   if (width <= 0 || height <= 0 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide) {

@@ -131,7 +131,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
   switch (id) {
     case kPropAngle: {
       ExactFloatEnvironment exact;
-      const int16_t tag = TagOfAngleDegrees(g_value_get_double(value));
+      const int16_t tag = TagNearestDegrees(g_value_get_double(value));
       GST_OBJECT_LOCK(object);
       s.tag = tag;
       GST_OBJECT_UNLOCK(object);

@@ -1,6 +1,7 @@
 // The element's angle property to the setting's tag: tenths, halves away from
 // zero, the ends clamped, and back.
 #include "angle_property.h"
+#include "correction_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,12 @@ TEST(AnglePropertyTest, DegreesRoundToTenthsHalvesAwayFromZero) {
       {-1e300, -2000},   {1e300, 2000},  {std::numeric_limits<double>::infinity(), 2000},
       {std::nan(""), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(TagOfAngleDegrees(c.degrees), c.tag) << c.degrees;
+  for (const auto& c : cases) EXPECT_EQ(TagNearestDegrees(c.degrees), c.tag) << c.degrees;
 }
 
 TEST(AnglePropertyTest, EveryTagComesBackAsItself) {
   for (int tag = -2000; tag <= 2000; ++tag) {
-    ASSERT_EQ(TagOfAngleDegrees(AngleDegreesOfTag(static_cast<int16_t>(tag))), tag);
+    ASSERT_EQ(TagNearestDegrees(AngleDegreesOfTag(static_cast<int16_t>(tag))), tag);
   }
 }
 
