@@ -585,6 +585,14 @@ void CheckExit(FILTER* fp) {
   checks.Equal(CommittedChange(after_exit), 0LL, "and the next func_exit gives it back");
 }
 
+// The record of a fresh copy of the module; null where it did not load.
+FILTER* RecordOfCopy(const RefusedHeapModule& copy) {
+  if (copy.handle() == nullptr) return nullptr;
+  auto get_table =
+      reinterpret_cast<GetFilterTableFn>(reinterpret_cast<void*>(GetProcAddress(copy.handle(), "GetFilterTable")));
+  return get_table != nullptr ? get_table() : nullptr;
+}
+
 // The heap refuses a fresh module's allocations from the k-th on, from its
 // start-up to its shut-down: every callback returns, and frames come out
 // right (the table is not the heap's).
@@ -599,11 +607,8 @@ void CheckExhaustedHeap(const char* path) {
   // k = 0 refuses nothing and counts the allocations.
   for (long k = 0; k <= calls + 1; ++k) {
     const RefusedHeapModule copy(path, "quenlor-heap-test.auf");
-    auto get_table = copy.handle() ? reinterpret_cast<GetFilterTableFn>(
-                                         reinterpret_cast<void*>(GetProcAddress(copy.handle(), "GetFilterTable")))
-                                   : nullptr;
-    if (!checks.Check(get_table != nullptr, "a fresh copy of the module loads")) return;
-    FILTER* fp = get_table();
+    FILTER* fp = RecordOfCopy(copy);
+    if (!checks.Check(fp != nullptr, "a fresh copy of the module loads")) return;
     HWND settings = CreateSettingsWindow();
     FillHostFields(fp, settings, copy.handle());
     SetTracks(12, 5);
@@ -731,11 +736,8 @@ void CheckCallersFloatState(const char* path) {
     // The module reads QUENLOR_CPU when it makes its correction: a fresh copy for each level.
     _putenv((std::string("QUENLOR_CPU=") + CpuLevelName(level)).c_str());
     const RefusedHeapModule copy(path, "quenlor-float-test.auf");
-    auto get_table = copy.handle() ? reinterpret_cast<GetFilterTableFn>(
-                                         reinterpret_cast<void*>(GetProcAddress(copy.handle(), "GetFilterTable")))
-                                   : nullptr;
-    if (!checks.Check(get_table != nullptr, "a fresh copy of the module loads")) break;
-    FILTER* fp = get_table();
+    FILTER* fp = RecordOfCopy(copy);
+    if (!checks.Check(fp != nullptr, "a fresh copy of the module loads")) break;
     HWND settings = CreateSettingsWindow();
     FillHostFields(fp, settings, copy.handle());
     fp->func_init(fp);
