@@ -126,7 +126,7 @@ void CorrectRgbaFrame(const RgbaCorrection& correction, const VideoLayout& layou
   });
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   ElementState& s = *Self(object)->state;
   switch (id) {
     case kPropAngle: {
@@ -142,17 +142,17 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       s.threads_asked = static_cast<int>(g_value_get_uint(value));
       GST_OBJECT_UNLOCK(object);
       break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   const ElementState& s = *Self(object)->state;
   GST_OBJECT_LOCK(object);
   switch (id) {
     case kPropAngle: g_value_set_double(value, AngleDegreesOfTag(s.tag)); break;
     case kPropThreads: g_value_set_uint(value, static_cast<guint>(s.threads_asked)); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
   GST_OBJECT_UNLOCK(object);
 }
