@@ -5,33 +5,25 @@
 #   package_test.sh QUENLOR_AUF2
 set -euo pipefail
 dll=${1:?usage: package_test.sh QUENLOR_AUF2}
+test_name=package_test
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "package_test: $*" >&2; exit 1; }
-first=$(bash "$root/scripts/package-aviutl2.sh" "$dll" "$work/a")
-sleep 1  # a zip carrying the packing time would now differ
-second=$(bash "$root/scripts/package-aviutl2.sh" "$dll" "$work/b")
-cmp "$first" "$second" || fail "two packs of one DLL differ"
-version=$(sed -n 's/^project(Quenlor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+source "$root/tests/common/package_checks.sh"
+pack_twice package-aviutl2.sh "$dll" DLL
 [ "$(basename "$first")" = "Quenlor-$version-aviutl2.au2pkg.zip" ] || fail "named $(basename "$first")"
-listing=$(unzip -Z1 "$first" | tr '\n' ' ')
 [ "$listing" = "package.ini package.txt LICENSE Plugin/ Plugin/Quenlor.auf2 Language/ Language/English.Quenlor.aul2 " ] ||
   fail "the zip holds '$listing'"
 # The built DLL without its debugging information and symbols, still what
 # the host looks for.
 mkdir "$work/packed" && unzip -p "$first" Plugin/Quenlor.auf2 >"$work/packed/Quenlor.auf2"
-SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/stripped" "$dll"
-cmp -s "$work/packed/Quenlor.auf2" "$work/stripped" || fail "the packed DLL is not the built one stripped"
-! x86_64-w64-mingw32-objdump -h "$work/packed/Quenlor.auf2" | grep -q '\.debug' || fail "the packed DLL has debugging information"
-[ -z "$(x86_64-w64-mingw32-nm "$work/packed/Quenlor.auf2" 2>/dev/null)" ] || fail "the packed DLL has symbols"
-bash "$root/scripts/check-dll.sh" "$work/packed/Quenlor.auf2" >/dev/null || fail "the packed DLL fails check-dll"
+expect_stripped x86_64 "$work/packed/Quenlor.auf2" "$dll" DLL
 mkdir "$work/x" && (cd "$work/x" && unzip -q "$first")
 for text in package.ini package.txt LICENSE Language/English.Quenlor.aul2; do
   f=$work/x/$text
   iconv -f UTF-8 -t UTF-8 "$f" >/dev/null || fail "$text is not UTF-8"
   [ "$(head -c 3 "$f" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "$text starts with a BOM"
-  [ "$(grep -c $'\r$' "$f")" -eq "$(wc -l <"$f")" ] || fail "$text has lines not ended by CRLF"
+  expect_crlf "$f"
 done
 tr -d '\r' <"$work/x/Language/English.Quenlor.aul2" >"$work/aul2"
 grep -qx '\[Quenlor\]' "$work/aul2" || fail "no [Quenlor] section in the language file"

@@ -6,26 +6,17 @@
 set -euo pipefail
 exe=${1:?usage: command_package_test.sh QUENLOR_EXE [EMULATOR...]}
 shift
+test_name=command_package_test
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "command_package_test: $*" >&2; exit 1; }
-first=$(bash "$root/scripts/package-command.sh" "$exe" "$work/a")
-sleep 1  # a zip carrying the packing time would now differ
-second=$(bash "$root/scripts/package-command.sh" "$exe" "$work/b")
-cmp "$first" "$second" || fail "two packs of one program differ"
-version=$(sed -n 's/^project(Quenlor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+source "$root/tests/common/package_checks.sh"
+pack_twice package-command.sh "$exe" program
 [ "$(basename "$first")" = "Quenlor-$version-windows-command.zip" ] || fail "named $(basename "$first")"
-listing=$(unzip -Z1 "$first" | tr '\n' ' ')
 [ "$listing" = "quenlor.exe readme.txt LICENSE " ] || fail "the zip holds '$listing'"
 mkdir "$work/x" && (cd "$work/x" && unzip -q "$first")
-SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/stripped.exe" "$exe"
-cmp -s "$work/x/quenlor.exe" "$work/stripped.exe" || fail "the packed program is not the built one stripped"
-[ -z "$(x86_64-w64-mingw32-nm "$work/x/quenlor.exe" 2>/dev/null)" ] || fail "the packed program has symbols"
-bash "$root/scripts/check-dll.sh" "$work/x/quenlor.exe" >/dev/null || fail "the packed program fails check-dll"
-for text in readme.txt LICENSE; do
-  [ "$(grep -c $'\r$' "$work/x/$text")" -eq "$(wc -l <"$work/x/$text")" ] || fail "$text has lines not ended by CRLF"
-done
+expect_stripped x86_64 "$work/x/quenlor.exe" "$exe" program
+expect_crlf "$work/x/readme.txt" "$work/x/LICENSE"
 tr -d '\r' <"$work/x/LICENSE" | cmp -s - "$root/LICENSE" || fail "LICENSE is not the project's licence"
 grep -q "quenlor $version for Windows" "$work/x/readme.txt" || fail "readme.txt does not name version $version"
 # The packed program itself, as a user runs it.
