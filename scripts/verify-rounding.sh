@@ -6,16 +6,8 @@
 # functions). docs/rounding.md keeps the figures.
 #   verify-rounding.sh [OUTPUT_FILE]   (default build/verify-rounding.txt)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 out=${1:-build/verify-rounding.txt}
-bash scripts/setup.sh
-bash scripts/build.sh native
-mkdir -p "$(dirname "$out")"
-echo "writing $out" >&2
-status=0
-{
-  echo "verify-rounding: $(git rev-parse --short HEAD) on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) threads"
-  build/native/tests/verify_rounding "$(nproc)"
-} >"$out" 2>&1 || status=$?
+source "$(dirname "$0")/verify-common.sh"
+run_verification verify-rounding "$out" build/native/tests/verify_rounding "$(nproc)"
 grep -v '^hard:' "$out" >&2
 exit $status

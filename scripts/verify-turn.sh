@@ -6,17 +6,10 @@
 #   verify-turn.sh [STRIDE] [OUTPUT_FILE]   (every STRIDE-th tag, default 1;
 #                                            default build/verify-turn.txt)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 stride=${1:-1}
 out=${2:-build/verify-turn.txt}
-bash scripts/setup.sh
-bash scripts/build.sh native
-mkdir -p "$(dirname "$out")"
-echo "writing $out" >&2
-status=0
-{
-  echo "verify-turn: $(git rev-parse --short HEAD) on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) threads"
-  time build/native/tests/verify_turn "$(nproc)" "$stride"
-} >"$out" 2>&1 || status=$?
+source "$(dirname "$0")/verify-common.sh"
+timed_turn() { time build/native/tests/verify_turn "$@"; }
+run_verification verify-turn "$out" timed_turn "$(nproc)" "$stride"
 tail -n 5 "$out" >&2
 exit $status
