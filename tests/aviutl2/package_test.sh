@@ -6,10 +6,7 @@
 set -euo pipefail
 dll=${1:?usage: package_test.sh QUENLOR_AUF2}
 test_name=package_test
-root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$root/tests/common/package_checks.sh"
+source "$(dirname "$0")/../common/package_checks.sh"
 pack_twice package-aviutl2.sh "$dll" DLL
 [ "$(basename "$first")" = "Quenlor-$version-aviutl2.au2pkg.zip" ] || fail "named $(basename "$first")"
 [ "$listing" = "package.ini package.txt LICENSE Plugin/ Plugin/Quenlor.auf2 Language/ Language/English.Quenlor.aul2 " ] ||

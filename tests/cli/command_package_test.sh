@@ -7,10 +7,7 @@ set -euo pipefail
 exe=${1:?usage: command_package_test.sh QUENLOR_EXE [EMULATOR...]}
 shift
 test_name=command_package_test
-root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$root/tests/common/package_checks.sh"
+source "$(dirname "$0")/../common/package_checks.sh"
 pack_twice package-command.sh "$exe" program
 [ "$(basename "$first")" = "Quenlor-$version-windows-command.zip" ] || fail "named $(basename "$first")"
 [ "$listing" = "quenlor.exe readme.txt LICENSE " ] || fail "the zip holds '$listing'"

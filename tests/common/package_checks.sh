@@ -1,6 +1,11 @@
 # What every package test holds a zip to, sourced by each: two packs of one
 # build are the same bytes, and the packed binary is the built one stripped.
-# The test sets `test_name`, `root` and `work` first.
+# The test sets `test_name` first; this sets `root` (the source tree) and
+# `work` (a folder that goes when the test ends).
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 fail() {
   echo "$test_name: $*" >&2

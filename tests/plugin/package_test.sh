@@ -6,10 +6,7 @@
 set -euo pipefail
 dll=${1:?usage: package_test.sh DLL}
 test_name=package_test
-root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$root/tests/common/package_checks.sh"
+source "$(dirname "$0")/../common/package_checks.sh"
 pack_twice package.sh "$dll" DLL
 [ "$listing" = "Quenlor.auf readme.txt LICENSE " ] || fail "the zip holds '$listing'"
 mkdir "$work/packed" && unzip -p "$first" Quenlor.auf >"$work/packed/Quenlor.auf"
