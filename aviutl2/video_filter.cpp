@@ -85,7 +85,7 @@ void GiveBackFrame(FrameBlock frame) {
 // The level QUENLOR_CPU names, as for the quenlor command, so that a test host
 // can force one; the fastest when it names none this CPU runs, since a host
 // has nowhere to show the reason.
-CpuLevel ModuleCpuLevel() { return CpuLevelNamed(std::getenv("QUENLOR_CPU")).value_or(FastestCpuLevel()); }
+CpuLevel ModuleCpuLevel() { return CpuLevelNamedOrFastest(std::getenv("QUENLOR_CPU")); }
 
 // Corrects the frame in place; false, with nothing written, when no memory
 // can be had for it.

@@ -220,7 +220,7 @@ std::vector<BenchCase> MakeBenchCases(const BenchInputs& inputs) {
   std::string error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
   if (!level) {
-    std::fprintf(stderr, "quenlor_bench: %s\n", error.c_str());
+    std::fprintf(stderr, "quenlor_bench: QUENLOR_CPU=%s\n", error.c_str());
     std::exit(2);
   }
   // One rotator for every case, as a host holds one per filter instance.

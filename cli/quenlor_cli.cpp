@@ -76,7 +76,7 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   // QUENLOR_CPU forces the CPU level of every kernel, so that tests can run each.
   std::string level_error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
-  if (!level) throw DataError(level_error);
+  if (!level) throw DataError("QUENLOR_CPU=" + level_error);
   const CorrectionSetting setting = CorrectionSettingOfTag(o.tag);
   if (!o.quiet) {
     const bool japanese = JapaneseMessages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));

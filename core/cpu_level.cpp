@@ -63,6 +63,17 @@ std::size_t RungsThisCpuRuns() {
   return count;
 }
 
+// The level a name gives; the fastest for none, nullopt for one this CPU
+// does not run.
+std::optional<CpuLevel> CpuLevelNamed(const char* value) {
+  if (value == nullptr || *value == '\0') return FastestCpuLevel();
+  const std::string_view name(value);
+  for (CpuLevel level : CpuLevels()) {
+    if (name == CpuLevelName(level)) return level;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::span<const CpuLevel> CpuLevels() { return {kKnownLevels.data(), RungsThisCpuRuns()}; }
@@ -81,14 +92,7 @@ const char* CpuLevelName(CpuLevel level) {
   return "unknown";
 }
 
-std::optional<CpuLevel> CpuLevelNamed(const char* value) {
-  if (value == nullptr || *value == '\0') return FastestCpuLevel();
-  const std::string_view name(value);
-  for (CpuLevel level : CpuLevels()) {
-    if (name == CpuLevelName(level)) return level;
-  }
-  return std::nullopt;
-}
+CpuLevel CpuLevelNamedOrFastest(const char* value) { return CpuLevelNamed(value).value_or(FastestCpuLevel()); }
 
 std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error) {
   if (const std::optional<CpuLevel> level = CpuLevelNamed(value)) return level;
@@ -97,7 +101,7 @@ std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error) {
   for (CpuLevel level : KnownCpuLevels()) known = known || name == CpuLevelName(level);
   std::string names;
   for (CpuLevel level : CpuLevels()) names += std::string(names.empty() ? "" : ", ") + CpuLevelName(level);
-  *error = "QUENLOR_CPU=" + std::string(name) + (known ? " is not supported by this CPU" : " names no CPU level") +
+  *error = std::string(name) + (known ? " is not supported by this CPU" : " names no CPU level") +
            " (this CPU runs: " + names + ")";
   return std::nullopt;
 }

@@ -43,11 +43,14 @@ std::span<const CpuLevel> KnownCpuLevels();
 // "reference", "sse2", "avx2", "neon".
 const char* CpuLevelName(CpuLevel level);
 
-// The level a QUENLOR_CPU value names, or the fastest when it is null or
-// empty. Nullopt, with a one-line reason in *error, for a name that is
-// unknown or not on this CPU.
+// The level a name (a binding's QUENLOR_CPU) gives, or the fastest when it is
+// null or empty. Nullopt for a name that is unknown or not on this CPU, with
+// the reason in *error as one line that begins with the name ("avx3 names no
+// CPU level (this CPU runs: ...)"): the caller, which knows where it read the
+// name, says so before it.
 std::optional<CpuLevel> ParseCpuLevel(const char* value, std::string* error);
 
-// The same without the reason, taking no memory: for the plug-ins, whose host
-// has nowhere to show one and may be out of memory when they start.
-std::optional<CpuLevel> CpuLevelNamed(const char* value);
+// The level a name gives, the fastest for one that is unknown or not on this
+// CPU, taking no memory: for the plug-ins, whose host has nowhere to show a
+// reason and may be out of memory when they start.
+CpuLevel CpuLevelNamedOrFastest(const char* value);

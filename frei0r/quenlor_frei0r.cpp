@@ -76,7 +76,7 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
     std::string error;
     const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
     if (!level) {
-      std::fprintf(stderr, "quenlor.so: %s\n", error.c_str());
+      std::fprintf(stderr, "quenlor.so: QUENLOR_CPU=%s\n", error.c_str());
       return nullptr;
     }
     return new (std::nothrow) Instance{RgbaCorrection(*level), width, height};

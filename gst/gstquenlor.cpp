@@ -164,7 +164,7 @@ gboolean Start(GstBaseTransform* trans) {
     std::string error;
     s.level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
     if (!s.level) {
-      GST_ELEMENT_ERROR(trans, LIBRARY, SETTINGS, ("%s", error.c_str()), (nullptr));
+      GST_ELEMENT_ERROR(trans, LIBRARY, SETTINGS, ("QUENLOR_CPU=%s", error.c_str()), (nullptr));
       return FALSE;
     }
   } catch (...) {

@@ -27,7 +27,7 @@ bool g_exited = false;
 // QUENLOR_CPU forces the CPU level, as for the quenlor command. The host
 // cannot be told of a bad name, so one that is unknown or not on this CPU
 // runs the fastest level instead.
-CpuLevel LevelToRun() { return CpuLevelNamed(std::getenv("QUENLOR_CPU")).value_or(FastestCpuLevel()); }
+CpuLevel LevelToRun() { return CpuLevelNamedOrFastest(std::getenv("QUENLOR_CPU")); }
 
 // QUENLOR_MEMO=table walks every pixel in the table's range through it, as
 // the table's own rule does, and QUENLOR_MEMO=direct none: for benchmarks

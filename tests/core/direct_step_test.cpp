@@ -24,11 +24,12 @@ TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
   for (const char* bad : {"sse3", "AVX2", "avx2 "}) {
     error.clear();
     EXPECT_EQ(ParseCpuLevel(bad, &error), std::nullopt) << bad;
-    EXPECT_NE(error.find("names no CPU level"), std::string::npos) << error;
-    EXPECT_EQ(CpuLevelNamed(bad), std::nullopt) << bad;  // the plug-ins' reading
+    // The reason begins with the name: the caller says where it read it.
+    EXPECT_EQ(error.rfind(std::string(bad) + " names no CPU level (this CPU runs: reference", 0), 0u) << error;
+    EXPECT_EQ(CpuLevelNamedOrFastest(bad), FastestCpuLevel()) << bad;  // the plug-ins' reading
   }
-  for (CpuLevel level : CpuLevels()) EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), level);
-  EXPECT_EQ(CpuLevelNamed(nullptr), FastestCpuLevel());
+  for (CpuLevel level : CpuLevels()) EXPECT_EQ(CpuLevelNamedOrFastest(CpuLevelName(level)), level);
+  EXPECT_EQ(CpuLevelNamedOrFastest(nullptr), FastestCpuLevel());
   // A level this CPU lacks, or of another architecture, is known but refused.
   int absent = 0;
   for (CpuLevel level : KnownCpuLevels()) {
@@ -36,8 +37,8 @@ TEST(CpuLevelTest, QuenlorCpuValuesChooseEachLevelAndRefuseOthers) {
     ++absent;
     error.clear();
     EXPECT_EQ(ParseCpuLevel(CpuLevelName(level), &error), std::nullopt) << CpuLevelName(level);
-    EXPECT_NE(error.find("not supported by this CPU"), std::string::npos) << error;
-    EXPECT_EQ(CpuLevelNamed(CpuLevelName(level)), std::nullopt) << CpuLevelName(level);
+    EXPECT_EQ(error.rfind(std::string(CpuLevelName(level)) + " is not supported by this CPU", 0), 0u) << error;
+    EXPECT_EQ(CpuLevelNamedOrFastest(CpuLevelName(level)), FastestCpuLevel()) << CpuLevelName(level);
   }
   EXPECT_GT(absent, 0) << "every build knows the levels of another architecture";
 }

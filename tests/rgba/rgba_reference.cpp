@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::string error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &error);
   if (!level) {
-    std::fprintf(stderr, "rgba_reference: %s\n", error.c_str());
+    std::fprintf(stderr, "rgba_reference: QUENLOR_CPU=%s\n", error.c_str());
     return 2;
   }
   if (width < 1 || height < 1 || width > RgbaCorrection::kMaxSide || height > RgbaCorrection::kMaxSide ||

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   std::string level_error;
   const std::optional<CpuLevel> level = ParseCpuLevel(std::getenv("QUENLOR_CPU"), &level_error);
   if (!level) {
-    std::fprintf(stderr, "grid_dump: %s\n", level_error.c_str());
+    std::fprintf(stderr, "grid_dump: QUENLOR_CPU=%s\n", level_error.c_str());
     return 2;
   }
   const bool hash_only = std::strcmp(argv[1], "--hash") == 0;
