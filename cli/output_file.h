@@ -41,12 +41,11 @@ class OutputFile {
   void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
   void RefuseATerminal() const;                                                // throws DataError
 
-  std::string path_;
+  NamedStream stream_;
   DescriptorName descriptor_;   // what the path stood for when the command started
   int caller_descriptor_ = -1;  // a duplicate of the caller's, until a stream owns it
   std::string target_;          // the file replaced: the path with its links followed
   std::string temporary_;       // empty when written in place
-  NamedStream stream_{nullptr, ""};
   bool committed_ = false;
 };
 

@@ -46,7 +46,7 @@ bool IsMediaInput(const NamedStream& input, const Options& o) {
   const std::size_t got = std::fread(magic, 1, sizeof magic, input.file);
   std::rewind(input.file);
   if (got == sizeof magic && std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0) return false;
-  if (MediaFilesSupported()) return IsMediaFile(input, o.input);
+  if (MediaFilesSupported()) return IsMediaFile(input);
   const std::string extension = std::filesystem::path(o.input).extension().string();
   for (const char* media : {".mp4", ".mkv", ".mov", ".webm", ".avi", ".m4v", ".ts", ".m2ts", ".mxf", ".mts"}) {
     if (extension == media) {
@@ -106,14 +106,14 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   if (!media && (!o.codec.empty() || !o.codec_options.empty() || o.stream >= 0)) {
     throw DataError("--codec, --codec-options and --stream are for media files; " + input.name + " is not one");
   }
-  if (media && o.output == "-") {
+  if (media && out.stream().standard()) {
     throw DataError("a media file's output needs a file name, whose extension chooses the container");
   }
   out.Open(input);
   CorrectedStream stream;
   try {
     if (media) {
-      stream = CorrectMediaFile(input, out.stream(), o.output, run, MediaOptions{o.codec, o.codec_options, o.stream});
+      stream = CorrectMediaFile(input, out.stream(), run, MediaOptions{o.codec, o.codec_options, o.stream});
     } else if (o.raw_yc) {
       stream = CorrectRawYcStream(input, out.stream(), *o.raw_yc, run);
     } else {

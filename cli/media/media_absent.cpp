@@ -4,9 +4,8 @@
 // A build without FFmpeg's libraries (the cross builds) reads Y4M only.
 bool MediaFilesSupported() { return false; }
 
-bool IsMediaFile(const NamedStream&, const std::string&) { return false; }
+bool IsMediaFile(const NamedStream&) { return false; }
 
-CorrectedStream CorrectMediaFile(const NamedStream& in, const NamedStream&, const std::string&, const CorrectionRun&,
-                                 const MediaOptions&) {
+CorrectedStream CorrectMediaFile(const NamedStream& in, const NamedStream&, const CorrectionRun&, const MediaOptions&) {
   throw DataError(in.name + ": this build reads Y4M only");
 }
