@@ -190,18 +190,3 @@ void OutputFile::Commit() {
   }
   committed_ = true;
 }
-
-NamedStream OpenInput(const std::string& path) {
-  NamedStream in = NamedArgument(path, "input");
-  if (in.standard()) {
-    SetBinary(stdin);
-    in.file = stdin;
-    return in;
-  }
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw DataError("cannot read " + in.name + ": " + std::strerror(EISDIR));
-  in.file = std::fopen(path.c_str(), "rb");
-  if (in.file == nullptr) throw DataError("cannot open " + in.name + ": " + Reason());
-  return in;
-}

@@ -48,6 +48,3 @@ class OutputFile {
   std::string temporary_;       // empty when written in place
   bool committed_ = false;
 };
-
-// Opens INPUT: a path, or "-" for standard input. Throws DataError.
-NamedStream OpenInput(const std::string& path);
