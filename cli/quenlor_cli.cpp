@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 
@@ -37,15 +36,7 @@ bool IsMediaInput(const InputFile& file, const Options& o) {
   const std::size_t got = std::fread(magic, 1, sizeof magic, input.file);
   std::rewind(input.file);
   if (got == sizeof magic && std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0) return false;
-  if (MediaFilesSupported()) return IsMediaFile(input);
-  const std::string extension = std::filesystem::path(input.path).extension().string();
-  for (const char* media : {".mp4", ".mkv", ".mov", ".webm", ".avi", ".m4v", ".ts", ".m2ts", ".mxf", ".mts"}) {
-    if (extension == media) {
-      throw DataError(input.name + " is not a YUV4MPEG2 stream, and this build reads Y4M only (media files need " +
-                      "a build with FFmpeg's libraries)");
-    }
-  }
-  return false;
+  return IsMediaFile(input);
 }
 
 // Said once at the end, even with --quiet: it is about the data.

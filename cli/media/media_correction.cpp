@@ -597,8 +597,6 @@ CorrectedStream MediaRun::Go() {
 
 }  // namespace
 
-bool MediaFilesSupported() { return true; }
-
 bool IsMediaFile(const NamedStream& in) {
   unsigned char probe[4096 + AVPROBE_PADDING_SIZE] = {};
   const std::size_t got = std::fread(probe, 1, 4096, in.file);

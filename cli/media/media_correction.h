@@ -14,12 +14,10 @@ struct MediaOptions {
   int stream = -1;            // the video stream's index; -1: the first
 };
 
-// Whether this build reads media files.
-bool MediaFilesSupported();
-
 // Whether the opened input, a regular file that is not a YUV4MPEG2 stream,
 // is a file libav recognises (by its bytes, and its path's extension); it is
-// read from the start again after.
+// read from the start again after. A build without libav recognises none,
+// and refuses one named like a media file (DataError).
 bool IsMediaFile(const NamedStream& in);
 
 // Decodes the video stream, corrects each frame's chroma on the planar layer
