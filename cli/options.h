@@ -35,7 +35,7 @@ struct Options {
 struct ParsedCommandLine {
   enum class Kind { kRun, kHelp, kVersion, kUsageError } kind = Kind::kRun;
   Options options;
-  std::string error;  // for kUsageError
+  std::string error;  // for kUsageError: what was typed, as it was (escaped where it is shown)
 };
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -123,6 +123,7 @@ int RunQuenlor(const std::vector<std::string>& args) {
     case ParsedCommandLine::Kind::kHelp: std::fputs(kUsage, stdout); return 0;
     case ParsedCommandLine::Kind::kVersion: std::printf("quenlor %s\n", QUENLOR_VERSION); return 0;
     case ParsedCommandLine::Kind::kUsageError:
+      // It quotes what was typed as it was: escaped here, where it is shown.
       std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", EscapedText(command.error).c_str());
       return 2;
     case ParsedCommandLine::Kind::kRun: break;
@@ -138,8 +139,9 @@ int RunQuenlor(const std::vector<std::string>& args) {
     // Bad input or output (DataError), and anything else the library throws:
     // one line, and the output's temporary file gone, rather than an abort.
     if (progress) progress->EndLine();
-    // Escaped here, whoever made the text: it may quote the QUENLOR_CPU value
-    // or a library's path as they are (text escaped already passes unchanged).
+    // Escaped here, whoever made the text: it may quote the QUENLOR_CPU value,
+    // an encoder's option or a library's path as they are (a file's name,
+    // escaped when the argument was named, passes unchanged).
     std::fprintf(stderr, "quenlor: %s\n", EscapedText(error.what()).c_str());
   }
   return 1;
