@@ -88,12 +88,16 @@ void OutputFile::Open(const NamedStream& input) {
     RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
+  OpenReplacement(exists);
+}
+
+void OutputFile::OpenReplacement(bool replaces) {
   // The input's own file may be replaced: it is read through the descriptor
   // already open, and the new file takes its name only at the end.
   target_ = FollowSymbolicLinks(stream_.path);
   // Renaming needs only the folder's permission; replacing a file needs the
   // file's, as opening it would.
-  if (exists && !CanOpenForWriting(target_)) throw DataError("cannot replace " + stream_.name + ": " + Reason());
+  if (replaces && !CanOpenForWriting(target_)) throw DataError("cannot replace " + stream_.name + ": " + Reason());
 
   std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < 100 && stream_.file == nullptr; ++attempt) {
@@ -109,7 +113,7 @@ void OutputFile::Open(const NamedStream& input) {
     RemoveOnInterrupt(temporary_.c_str(), stream_.file);
   }
   if (stream_.file == nullptr) throw DataError("cannot create " + stream_.name + ": no free temporary name");
-  if (exists && !KeepModeAndOwner(stream_.file, target_)) {
+  if (replaces && !KeepModeAndOwner(stream_.file, target_)) {
     const std::string reason = Reason();
     Discard();
     throw DataError("cannot keep the permissions of " + stream_.name + ": " + reason);

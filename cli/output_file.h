@@ -40,6 +40,9 @@ class OutputFile {
   void OpenInPlace(const char* mode);                                          // throws DataError
   void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
   void RefuseATerminal() const;                                                // throws DataError
+  // A temporary file beside the target, which takes the target's name at the
+  // end; `replaces`: a file is there already. Throws DataError.
+  void OpenReplacement(bool replaces);
 
   NamedStream stream_;
   DescriptorName descriptor_;   // what the path stood for when the command started
