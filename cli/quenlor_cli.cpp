@@ -16,7 +16,6 @@
 #include "output_file.h"
 #include "progress.h"
 #include "readout_utf8.h"
-#include "slice_workers.h"
 #include "media/media_correction.h"
 #include "stream_correction.h"
 #include "usable_cpus.h"
