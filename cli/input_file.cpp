@@ -19,7 +19,7 @@ void InputFile::Open() {
     stream_.file = stdin;
     return;
   }
-  // Opening a folder would succeed where reading it fails.
+  // Said as a folder: on Linux one opens, and fails only when it is read.
   if (type_ == std::filesystem::file_type::directory) {
     throw DataError("cannot read " + stream_.name + ": " + std::strerror(EISDIR));
   }

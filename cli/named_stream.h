@@ -18,5 +18,6 @@ struct NamedStream {
 };
 
 // The argument in its role ("input" or "output"), not open yet: the name is
-// the path quoted and escaped as text, or "standard input" for "-".
+// the role and the path quoted, escaped as text ("output 'a.y4m'"), or the
+// standard stream's ("standard output") for "-".
 NamedStream NamedArgument(const std::string& path, const std::string& role);
