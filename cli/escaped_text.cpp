@@ -92,8 +92,3 @@ std::string EscapedText(std::string_view text) {
   }
   return out;
 }
-
-std::string ShownPath(const std::string& path, const std::string& role) {
-  if (path == "-") return "standard " + role;
-  return role + " '" + EscapedText(path) + "'";
-}

@@ -14,7 +14,3 @@ std::string EscapedBytes(std::string_view bytes);
 // above. Its own output comes back unchanged, so text escaped once may pass
 // through again.
 std::string EscapedText(std::string_view text);
-
-// A stream for a message: the role and the path quoted, escaped as text, such
-// as "output 'a.y4m'"; "-" is "standard input" or "standard output".
-std::string ShownPath(const std::string& path, const std::string& role);

@@ -4,7 +4,6 @@
 
 #include "cli_error.h"
 #include "decimal.h"
-#include "escaped_text.h"
 
 namespace {
 
@@ -66,14 +65,14 @@ std::vector<Keyframe> ParseKeyframes(const std::string& text, std::string& error
       error =
           "--keyframes takes TIME=ANGLE,... with TIME in seconds or as #FRAME and ANGLE in degrees "
           "from -200 to 200 in steps of 0.1; '" +
-          EscapedText(item) + "' is not one";
+          item + "' is not one";
       return {};
     }
     key.tag = static_cast<int16_t>(tenths);
     for (auto before = keys.rbegin(); before != keys.rend(); ++before) {
       if (before->frame_number != key.frame_number) continue;
       if (!(Microseconds(key) > Microseconds(*before))) {
-        error = "--keyframes times must increase: '" + EscapedText(item) + "' comes after a later or equal time";
+        error = "--keyframes times must increase: '" + item + "' comes after a later or equal time";
         return {};
       }
       break;

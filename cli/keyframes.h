@@ -17,7 +17,8 @@ struct Keyframe {
 
 // Reads "TIME=ANGLE,TIME=ANGLE,...": times as seconds (0, 2, 1.5, up to six
 // decimals) or #N, angles as --angle takes them; keys of one kind must come
-// in increasing time. Empty and an error message on anything else.
+// in increasing time. Empty and an error message on anything else (quoting
+// the item as typed, escaped where it is shown).
 std::vector<Keyframe> ParseKeyframes(const std::string& text, std::string& error);
 
 // A ratio of two positive integers.

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "decimal.h"
-#include "escaped_text.h"
 
 const char kUsage[] =
     "usage: quenlor [options] INPUT OUTPUT\n"
@@ -67,10 +66,7 @@ ParsedCommandLine UsageError(std::string message) {
   return result;
 }
 
-// The argument as typed, escaped: it may hold anything, terminal controls too.
-ParsedCommandLine UnknownOption(const std::string& arg) {
-  return UsageError("unknown option '" + EscapedText(arg) + "'");
-}
+ParsedCommandLine UnknownOption(const std::string& arg) { return UsageError("unknown option '" + arg + "'"); }
 
 }  // namespace
 

@@ -22,11 +22,10 @@ struct Options {
   bool no_memo = false;
   int32_t threads = 0;  // 0: the CPUs the process may use; at most kMaxThreads
   bool quiet = false;
-  bool keep_partial = false;
+  bool keep_partial = false;  // a truncated input's whole frames are kept (the run still fails)
   std::string codec;          // media files: the encoder; empty: the input's codec's
   std::string codec_options;  // media files: "k=v:k=v" for the encoder
-  int32_t stream = -1;  // media files: the video stream's index; -1: the first  // a truncated input's whole frames are
-                        // kept (the run still fails)
+  int32_t stream = -1;        // media files: the video stream's index; -1: the first
   std::string input;
   std::string output;
 };
@@ -35,7 +34,7 @@ struct Options {
 struct ParsedCommandLine {
   enum class Kind { kRun, kHelp, kVersion, kUsageError } kind = Kind::kRun;
   Options options;
-  std::string error;  // for kUsageError
+  std::string error;  // for kUsageError: what was typed, as it was (escaped where it is shown)
 };
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);

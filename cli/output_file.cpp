@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cli_error.h"
-#include "escaped_text.h"
 #include "platform/output_target.h"
 
 namespace {
@@ -26,10 +25,9 @@ std::string TemporaryName(const std::string& target, std::mt19937& random) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  stream_.name = ShownPath(path, "output");
+OutputFile::OutputFile(const std::string& path) : stream_(NamedArgument(path, "output")) {
   InstallInterruptCleanup();
-  if (path == "-") {
+  if (stream_.standard()) {
     if (!StandardOutputIsOpen()) throw DataError("cannot write " + stream_.name + ": " + std::strerror(EBADF));
     return;
   }
@@ -47,7 +45,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 void OutputFile::Open(const NamedStream& input) {
-  if (path_ == "-") {
+  if (stream_.standard()) {
     SetBinary(stdout);
     stream_.file = stdout;
     RefuseATerminal();
@@ -77,7 +75,7 @@ void OutputFile::Open(const NamedStream& input) {
   // The kernel follows the links: what the path names decides, and a loop or
   // a folder that is not one is said, not taken for a file that is not there.
   std::error_code error;
-  const auto status = std::filesystem::status(path_, error);
+  const auto status = std::filesystem::status(stream_.path, error);
   if (error && error != std::errc::no_such_file_or_directory) {
     throw DataError("cannot open " + stream_.name + ": " + error.message());
   }
@@ -90,12 +88,16 @@ void OutputFile::Open(const NamedStream& input) {
     RefuseTheInput(DescriptorOf(stream_.file), input);
     return;
   }
+  OpenReplacement(exists);
+}
+
+void OutputFile::OpenReplacement(bool replaces) {
   // The input's own file may be replaced: it is read through the descriptor
   // already open, and the new file takes its name only at the end.
-  target_ = FollowSymbolicLinks(path_);
+  target_ = FollowSymbolicLinks(stream_.path);
   // Renaming needs only the folder's permission; replacing a file needs the
   // file's, as opening it would.
-  if (exists && !CanOpenForWriting(target_)) throw DataError("cannot replace " + stream_.name + ": " + Reason());
+  if (replaces && !CanOpenForWriting(target_)) throw DataError("cannot replace " + stream_.name + ": " + Reason());
 
   std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < 100 && stream_.file == nullptr; ++attempt) {
@@ -111,7 +113,7 @@ void OutputFile::Open(const NamedStream& input) {
     RemoveOnInterrupt(temporary_.c_str(), stream_.file);
   }
   if (stream_.file == nullptr) throw DataError("cannot create " + stream_.name + ": no free temporary name");
-  if (exists && !KeepModeAndOwner(stream_.file, target_)) {
+  if (replaces && !KeepModeAndOwner(stream_.file, target_)) {
     const std::string reason = Reason();
     Discard();
     throw DataError("cannot keep the permissions of " + stream_.name + ": " + reason);
@@ -119,7 +121,7 @@ void OutputFile::Open(const NamedStream& input) {
 }
 
 void OutputFile::OpenInPlace(const char* mode) {
-  stream_.file = std::fopen(path_.c_str(), mode);
+  stream_.file = std::fopen(stream_.path.c_str(), mode);
   if (stream_.file == nullptr) throw DataError("cannot open " + stream_.name + ": " + Reason());
 }
 
@@ -191,19 +193,4 @@ void OutputFile::Commit() {
     if (!renamed) throw DataError("cannot write " + stream_.name + " at the end: " + reason);
   }
   committed_ = true;
-}
-
-NamedStream OpenInput(const std::string& path) {
-  NamedStream in{nullptr, ShownPath(path, "input")};
-  if (path == "-") {
-    SetBinary(stdin);
-    in.file = stdin;
-    return in;
-  }
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw DataError("cannot read " + in.name + ": " + std::strerror(EISDIR));
-  in.file = std::fopen(path.c_str(), "rb");
-  if (in.file == nullptr) throw DataError("cannot open " + in.name + ": " + Reason());
-  return in;
 }

@@ -40,15 +40,14 @@ class OutputFile {
   void OpenInPlace(const char* mode);                                          // throws DataError
   void RefuseTheInput(int output_descriptor, const NamedStream& input) const;  // throws DataError
   void RefuseATerminal() const;                                                // throws DataError
+  // A temporary file beside the target, which takes the target's name at the
+  // end; `replaces`: a file is there already. Throws DataError.
+  void OpenReplacement(bool replaces);
 
-  std::string path_;
+  NamedStream stream_;
   DescriptorName descriptor_;   // what the path stood for when the command started
   int caller_descriptor_ = -1;  // a duplicate of the caller's, until a stream owns it
   std::string target_;          // the file replaced: the path with its links followed
   std::string temporary_;       // empty when written in place
-  NamedStream stream_{nullptr, ""};
   bool committed_ = false;
 };
-
-// Opens INPUT: a path, or "-" for standard input. Throws DataError.
-NamedStream OpenInput(const std::string& path);

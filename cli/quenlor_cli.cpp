@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <new>
 #include <optional>
 
@@ -12,13 +10,12 @@
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "escaped_text.h"
+#include "input_file.h"
 #include "options.h"
 #include "platform/worker_thread.h"
 #include "output_file.h"
-#include "platform/output_target.h"
 #include "progress.h"
 #include "readout_utf8.h"
-#include "slice_workers.h"
 #include "media/media_correction.h"
 #include "stream_correction.h"
 #include "usable_cpus.h"
@@ -29,36 +26,16 @@
 
 namespace {
 
-uint64_t InputBytes(const std::string& path) {
-  if (path == "-") return StandardInputBytesLeft();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return 0;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<uint64_t>(size);
-}
-
 // A regular file that is no YUV4MPEG2 stream and that libav recognises.
 // Standard input and raw frames are always what they were.
-bool IsMediaInput(const NamedStream& input, const Options& o) {
-  std::error_code error;
-  if (o.raw_yc || o.input == "-" || !std::filesystem::is_regular_file(o.input, error)) return false;
+bool IsMediaInput(const InputFile& file, const Options& o) {
+  if (o.raw_yc || !file.regular_file()) return false;
+  const NamedStream& input = file.stream();
   char magic[9] = {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, input.file);
   std::rewind(input.file);
   if (got == sizeof magic && std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0) return false;
-  if (MediaFilesSupported()) return IsMediaFile(input, o.input);
-  const std::string extension = std::filesystem::path(o.input).extension().string();
-  for (const char* media : {".mp4", ".mkv", ".mov", ".webm", ".avi", ".m4v", ".ts", ".m2ts", ".mxf", ".mts"}) {
-    if (extension == media) {
-      throw DataError(input.name + " is not a YUV4MPEG2 stream, and this build reads Y4M only (media files need " +
-                      "a build with FFmpeg's libraries)");
-    }
-  }
-  return false;
-}
-
-void CloseInput(std::FILE* in) {
-  if (in != nullptr && in != stdin) std::fclose(in);
+  return IsMediaFile(input);
 }
 
 // Said once at the end, even with --quiet: it is about the data.
@@ -90,7 +67,8 @@ int Run(const Options& o, std::optional<Progress>& progress) {
     std::fprintf(stderr, "%s\n", readout.c_str());
   }
 
-  if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, InputBytes(o.input));
+  InputFile in(o.input);
+  if (!o.quiet && IsTerminal(stderr)) progress.emplace(stderr, in.Bytes());
   CorrectionRun run;
   run.setting = setting;
   run.keyframes = o.keyframes;
@@ -100,20 +78,20 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   run.keep_partial = o.keep_partial;
   run.progress = progress ? &*progress : nullptr;
 
-  const NamedStream input = OpenInput(o.input);
-  std::unique_ptr<std::FILE, void (*)(std::FILE*)> in(input.file, CloseInput);
-  const bool media = IsMediaInput(input, o);
+  in.Open();
+  const NamedStream& input = in.stream();
+  const bool media = IsMediaInput(in, o);
   if (!media && (!o.codec.empty() || !o.codec_options.empty() || o.stream >= 0)) {
     throw DataError("--codec, --codec-options and --stream are for media files; " + input.name + " is not one");
   }
-  if (media && o.output == "-") {
+  if (media && out.stream().standard()) {
     throw DataError("a media file's output needs a file name, whose extension chooses the container");
   }
   out.Open(input);
   CorrectedStream stream;
   try {
     if (media) {
-      stream = CorrectMediaFile(input, out.stream(), o.output, run, MediaOptions{o.codec, o.codec_options, o.stream});
+      stream = CorrectMediaFile(input, out.stream(), run, MediaOptions{o.codec, o.codec_options, o.stream});
     } else if (o.raw_yc) {
       stream = CorrectRawYcStream(input, out.stream(), *o.raw_yc, run);
     } else {
@@ -122,14 +100,14 @@ int Run(const Options& o, std::optional<Progress>& progress) {
   } catch (const TruncatedInput&) {
     // The whole frames are kept under the target's name; the run still fails.
     if (o.keep_partial) {
-      in.reset();
+      in.Close();
       out.Commit();
     }
     throw;
   }
   // Read to its end: closed before the output may take its name, which
   // Windows refuses while the file is open.
-  in.reset();
+  in.Close();
   out.Commit();
   if (progress) progress->Finish(stream.frames);
   ReportSamplesAboveMaximum(stream);
@@ -144,6 +122,7 @@ int RunQuenlor(const std::vector<std::string>& args) {
     case ParsedCommandLine::Kind::kHelp: std::fputs(kUsage, stdout); return 0;
     case ParsedCommandLine::Kind::kVersion: std::printf("quenlor %s\n", QUENLOR_VERSION); return 0;
     case ParsedCommandLine::Kind::kUsageError:
+      // It quotes what was typed as it was: escaped here, where it is shown.
       std::fprintf(stderr, "quenlor: %s (see quenlor --help)\n", EscapedText(command.error).c_str());
       return 2;
     case ParsedCommandLine::Kind::kRun: break;
@@ -159,8 +138,9 @@ int RunQuenlor(const std::vector<std::string>& args) {
     // Bad input or output (DataError), and anything else the library throws:
     // one line, and the output's temporary file gone, rather than an abort.
     if (progress) progress->EndLine();
-    // Escaped here, whoever made the text: it may quote the QUENLOR_CPU value
-    // or a library's path as they are (text escaped already passes unchanged).
+    // Escaped here, whoever made the text: it may quote the QUENLOR_CPU value,
+    // an encoder's option or a library's path as they are (a file's name,
+    // escaped when the argument was named, passes unchanged).
     std::fprintf(stderr, "quenlor: %s\n", EscapedText(error.what()).c_str());
   }
   return 1;

@@ -1,12 +1,24 @@
+#include <filesystem>
+#include <string>
+
 #include "cli_error.h"
 #include "media/media_correction.h"
 
-// A build without FFmpeg's libraries (the cross builds) reads Y4M only.
-bool MediaFilesSupported() { return false; }
+// A build without FFmpeg's libraries (the cross builds) reads Y4M only: an
+// input named like a media file is refused as one it cannot read, rather
+// than as a Y4M stream gone wrong.
+bool IsMediaFile(const NamedStream& in) {
+  const std::string extension = std::filesystem::path(in.path).extension().string();
+  for (const char* media : {".mp4", ".mkv", ".mov", ".webm", ".avi", ".m4v", ".ts", ".m2ts", ".mxf", ".mts"}) {
+    if (extension == media) {
+      throw DataError(in.name + " is not a YUV4MPEG2 stream, and this build reads Y4M only (media files need " +
+                      "a build with FFmpeg's libraries)");
+    }
+  }
+  return false;
+}
 
-bool IsMediaFile(const NamedStream&, const std::string&) { return false; }
-
-CorrectedStream CorrectMediaFile(const NamedStream& in, const NamedStream&, const std::string&, const CorrectionRun&,
-                                 const MediaOptions&) {
+// For the linker only: IsMediaFile never says yes here.
+CorrectedStream CorrectMediaFile(const NamedStream& in, const NamedStream&, const CorrectionRun&, const MediaOptions&) {
   throw DataError(in.name + ": this build reads Y4M only");
 }

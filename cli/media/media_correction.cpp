@@ -203,9 +203,8 @@ bool Holds(const AVOutputFormat& format, const AVCodecParameters& par) {
 
 class MediaRun {
  public:
-  MediaRun(const NamedStream& in, const NamedStream& out, const std::string& output_path, const CorrectionRun& run,
-           const MediaOptions& options)
-      : in_(in), out_(out), output_path_(output_path), run_(run), options_(options) {}
+  MediaRun(const NamedStream& in, const NamedStream& out, const CorrectionRun& run, const MediaOptions& options)
+      : in_(in), out_(out), run_(run), options_(options) {}
 
   CorrectedStream Go();
 
@@ -225,7 +224,6 @@ class MediaRun {
 
   const NamedStream& in_;
   const NamedStream& out_;
-  const std::string& output_path_;
   const CorrectionRun& run_;
   const MediaOptions& options_;
 
@@ -364,7 +362,7 @@ void MediaRun::AddEncoder(AVStream* in_stream, const AVFrame* first) {
 }
 
 void MediaRun::OpenOutput(const AVFrame* first) {
-  const AVOutputFormat* format = av_guess_format(nullptr, output_path_.c_str(), nullptr);
+  const AVOutputFormat* format = av_guess_format(nullptr, out_.path.c_str(), nullptr);
   if (format == nullptr) {
     throw DataError("cannot tell a container from the name of " + out_.name +
                     ": give it an extension such as .mkv, .mp4 or .mov");
@@ -599,15 +597,13 @@ CorrectedStream MediaRun::Go() {
 
 }  // namespace
 
-bool MediaFilesSupported() { return true; }
-
-bool IsMediaFile(const NamedStream& in, const std::string& path) {
+bool IsMediaFile(const NamedStream& in) {
   unsigned char probe[4096 + AVPROBE_PADDING_SIZE] = {};
   const std::size_t got = std::fread(probe, 1, 4096, in.file);
   std::rewind(in.file);
   if (got == 0) return false;
   AVProbeData data{};
-  data.filename = path.c_str();
+  data.filename = in.path.c_str();
   data.buf = probe;
   data.buf_size = static_cast<int>(got);
   int score = 0;
@@ -615,9 +611,9 @@ bool IsMediaFile(const NamedStream& in, const std::string& path) {
   return format != nullptr && score >= AVPROBE_SCORE_RETRY;
 }
 
-CorrectedStream CorrectMediaFile(const NamedStream& in, const NamedStream& out, const std::string& output_path,
-                                 const CorrectionRun& run, const MediaOptions& options) {
+CorrectedStream CorrectMediaFile(const NamedStream& in, const NamedStream& out, const CorrectionRun& run,
+                                 const MediaOptions& options) {
   // The reasons come in the command's own one-line messages.
   av_log_set_level(AV_LOG_QUIET);
-  return MediaRun(in, out, output_path, run, options).Go();
+  return MediaRun(in, out, run, options).Go();
 }

@@ -108,6 +108,15 @@ TEST_F(CliTest, UnknownOptionsAreShownEscaped) {
   }
 }
 
+TEST_F(CliTest, KeyframesAsTypedAreShownEscaped) {
+  const Result run = Run({"--keyframes", "0=1,\x1B[2J=\xC3", "a", "b"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(
+      run.err,
+      "quenlor: --keyframes takes TIME=ANGLE,... with TIME in seconds or as #FRAME and ANGLE in degrees from -200 "
+      "to 200 in steps of 0.1; '\\x1B[2J=\\xC3' is not one (see quenlor --help)\n");
+}
+
 TEST_F(CliTest, FileNamesAreShownEscapedAndUtf8AsItIs) {
   const std::pair<std::string, std::string> cases[] = {
       {"\x9B"

@@ -156,6 +156,9 @@ check "no container for the output's name: refused" \
 check "an unknown encoder: refused" "[ $status -eq 1 ] && grep -q 'no-such-encoder' err.txt && [ ! -e bad.mp4 ]"
 "$quenlor" --quiet --codec-options 'no-such-option=1' h264.mp4 bad.mp4 2>err.txt; status=$?
 check "an unknown encoder option: refused" "[ $status -eq 1 ] && grep -q \"no option 'no-such-option'\" err.txt && [ ! -e bad.mp4 ]"
+"$quenlor" --quiet h264.mp4 - >stdout.bin 2>err.txt; status=$?
+check "standard output for a media file: refused before a byte" \
+  "[ $status -eq 1 ] && [ ! -s stdout.bin ] && [ \"\$(cat err.txt)\" = \"quenlor: a media file's output needs a file name, whose extension chooses the container\" ]"
 head -c 3000 h264.mp4 >cut.mp4
 "$quenlor" --quiet cut.mp4 cut-out.mkv 2>err.txt; status=$?
 check "a cut file: one line naming it" "[ $status -eq 1 ] && [ \$(wc -l <err.txt) -eq 1 ] && grep -q \"input 'cut.mp4'\" err.txt"

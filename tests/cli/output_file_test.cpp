@@ -26,6 +26,38 @@ TEST_F(CliTest, InputThatIsAFolderIsNamedWithTheReason) {
   EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
 }
 
+// What only a media file takes, on an input that is none: refused by the
+// input's name before the output is made.
+TEST_F(CliTest, MediaOptionsOnAnInputThatIsNoMediaFileAreRefusedNamingIt) {
+  WriteFile("in", kStream);
+  for (const auto& option :
+       {std::vector<std::string>{"--codec", "ffv1"}, std::vector<std::string>{"--codec-options", "crf=1"},
+        std::vector<std::string>{"--stream", "0"}}) {
+    std::vector<std::string> args = option;
+    args.insert(args.end(), {"--quiet", Path("in"), Path("out")});
+    const Result run = Run(args);
+    EXPECT_EQ(run.status, 1) << option[0];
+    EXPECT_EQ(run.err, "quenlor: --codec, --codec-options and --stream are for media files; input '" + Path("in") +
+                           "' is not one\n");
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"in"});
+}
+
+// A name like a media file's does not make one: the input is read as Y4M,
+// and a build without FFmpeg's libraries says why it tried no other way.
+TEST_F(CliTest, InputNamedLikeAMediaFileThatIsNoneIsNoY4mStream) {
+  WriteFile("clip.mp4", "not a stream\n");
+  const Result run = Run({"--quiet", Path("clip.mp4"), Path("out")});
+#ifdef QUENLOR_MEDIA_FILES
+  const std::string why;
+#else
+  const std::string why = ", and this build reads Y4M only (media files need a build with FFmpeg's libraries)";
+#endif
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quenlor: input '" + Path("clip.mp4") + "' is not a YUV4MPEG2 stream" + why + "\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"clip.mp4"});
+}
+
 #ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat st {};

@@ -27,6 +27,9 @@ check "raw YC through pipes" "cmp -s '$work/one.yc' '$work/one-out.yc'"
 check "usage error exits 2" "[ $status -eq 2 ]"
 printf 'not a stream\n' | "$@" --quiet - "$work/out" 2>/dev/null; status=$?
 check "bad data exits 1" "[ $status -eq 1 ] && [ ! -e '$work/out' ]"
+printf 'YUV4MPEG2 W2 H2\n' | "$@" --quiet --stream 0 - "$work/out" 2>"$work/err.txt"; status=$?
+check "a media file's option on standard input: refused naming it" \
+  "[ $status -eq 1 ] && grep -qF -- '--stream are for media files; standard input is not one' '$work/err.txt' && [ ! -e '$work/out' ]"
 # Replacing the input by its own name: on Windows too, where the target
 # must be closed and replaced in one step.
 seed=$(ls "$seeds"/*.y4m | head -n 1)
