@@ -14,15 +14,11 @@
 #include "chroma_mapping.h"
 #include "chroma_rotation.h"
 #include "correction_setting.h"
+#include "correction_ways.h"
 #include "cpu_level.h"
 #include "planar_correction.h"
 #include "platform/table_memory.h"
 #include "test_slices.h"
-
-// Memory that is never there, as under an exhausted address space.
-inline TableMemory RefusingMemory() {
-  return TableMemory{[](std::size_t) -> void* { return nullptr; }, [](void*, std::size_t) {}};
-}
 
 struct Planes {
   std::vector<uint8_t> cb, cr;
@@ -84,20 +80,6 @@ inline uint64_t Expected(Planes& planes, int bits, std::size_t n, float angle) {
   }
   return above;
 }
-
-struct Way {
-  const char* name;
-  bool use_memo;
-  bool refusing_memory;
-  int threads;
-};
-
-inline constexpr Way kWays[] = {
-    {"memo or table, one thread", true, false, 1},
-    {"memo or table, 5 threads", true, false, 5},
-    {"none asked, 3 threads", false, false, 3},
-    {"no memory for one, 2 threads", true, true, 2},
-};
 
 // Every way of correcting (kWays) at one depth and CPU level, cold and warm,
 // against the per-pair definition.

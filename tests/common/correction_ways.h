@@ -1,0 +1,26 @@
+#pragma once
+
+// The ways a layer's tests make a correction that may hold a table or memo:
+// asked for it or not, its memory there or refused, on one thread or several.
+#include <cstddef>
+
+#include "platform/table_memory.h"
+
+// Memory that is never there, as under an exhausted address space.
+inline TableMemory RefusingMemory() {
+  return TableMemory{[](std::size_t) -> void* { return nullptr; }, [](void*, std::size_t) {}};
+}
+
+struct Way {
+  const char* name;
+  bool use_memo;
+  bool refusing_memory;
+  int threads;
+};
+
+inline constexpr Way kWays[] = {
+    {"memo or table, one thread", true, false, 1},
+    {"memo or table, 5 threads", true, false, 5},
+    {"none asked, 3 threads", false, false, 3},
+    {"no memory for one, 2 threads", true, true, 2},
+};
