@@ -108,7 +108,7 @@ inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
   for (const Way& way : kWays) {
     ThreadedSlices threads(way.threads);
     PlanarCorrection correction(bits, setting, level, way.use_memo,
-                                way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
+                                way.refusing_memory ? RefusingMemory() : PlatformTableMemory());
     EXPECT_EQ(correction.has_table_or_memo(), way.use_memo && !way.refusing_memory) << way.name;
     EXPECT_EQ(correction.maximum(), (1u << bits) - 1);
     for (const char* pass : {"cold", "warm"}) {

@@ -36,7 +36,7 @@ TEST(HostPairMemoTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
     want[k] = PIXEL_YC{input[k].y, r.cb, r.cr};
   }
   for (int round = 0; round < 4; ++round) {
-    HostPairMemo memo(PlatformSparseMemory());
+    HostPairMemo memo(PlatformTableMemory());
     ASSERT_TRUE(memo.present());
     std::vector<std::vector<PIXEL_YC>> got(kThreads, input);
     std::vector<std::size_t> filled(kThreads);
@@ -85,7 +85,7 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheMemoOnThreads)
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
       HostPixelCorrection correction(setting, level, way.use_memo,
-                                     way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
+                                     way.refusing_memory ? RefusingMemory() : PlatformTableMemory());
       EXPECT_EQ(correction.has_memo(), way.use_memo && !way.refusing_memory) << way.name;
       for (const char* pass : {"cold", "warm"}) {
         std::vector<PIXEL_YC> got = input;
