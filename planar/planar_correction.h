@@ -82,10 +82,6 @@ class PlanarCorrection {
 
   int bits() const { return bits_; }
   int16_t tag() const { return tag_; }
-  uint16_t maximum() const { return mapping_.Maximum(); }
-  // Whether pairs are looked up (in the dense table or the host pairs' memo)
-  // rather than each computed.
-  bool has_table_or_memo() const { return dense_ ? dense_->present() : host_memo_ && host_memo_->present(); }
 
  private:
   struct SliceTally {

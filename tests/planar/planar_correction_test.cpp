@@ -39,8 +39,9 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Planes want = input;
   Expected(want, bits, n, setting.angle);
   ThreadedSlices threads(8);
-  PlanarCorrection correction(bits, setting, FastestCpuLevel(), true);
-  ASSERT_TRUE(correction.has_table_or_memo());
+  const int held = g_blocks_held;
+  PlanarCorrection correction(bits, setting, FastestCpuLevel(), true, CountingMemory());
+  ASSERT_EQ(g_blocks_held - held, 1) << "its memo";
   Planes got = input;
   EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);

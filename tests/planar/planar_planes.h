@@ -105,12 +105,12 @@ inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
   if (bits > 8 && bits < 16) {
     EXPECT_GT(want_above, 0u) << "the fixture must hold samples above the maximum";
   }
+  const int held_before = g_blocks_held;
   for (const Way& way : kWays) {
     ThreadedSlices threads(way.threads);
-    PlanarCorrection correction(bits, setting, level, way.use_memo,
-                                way.refusing_memory ? RefusingMemory() : PlatformTableMemory());
-    EXPECT_EQ(correction.has_table_or_memo(), way.use_memo && !way.refusing_memory) << way.name;
-    EXPECT_EQ(correction.maximum(), (1u << bits) - 1);
+    const int held = g_blocks_held;
+    PlanarCorrection correction(bits, setting, level, way.use_memo, MemoryOf(way));
+    EXPECT_EQ(g_blocks_held - held, way.use_memo && !way.refusing_memory ? 1 : 0) << way.name << ": its table or memo";
     for (const char* pass : {"cold", "warm"}) {
       Planes got = input;
       const uint64_t above = correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads);
@@ -119,4 +119,5 @@ inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
           << bits << " bits, " << CpuLevelName(level) << ", " << way.name << ", " << pass;
     }
   }
+  EXPECT_EQ(g_blocks_held, held_before) << "every table and memo given back";
 }

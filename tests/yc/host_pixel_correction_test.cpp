@@ -21,6 +21,15 @@
 
 namespace {
 
+std::vector<PIXEL_YC> Rotated(std::vector<PIXEL_YC> pixels, float angle) {
+  for (PIXEL_YC& p : pixels) {
+    const ChromaPair r = RotateChroma(p.cb, p.cr, angle);
+    p.cb = r.cb;
+    p.cr = r.cr;
+  }
+  return pixels;
+}
+
 TEST(HostPairMemoTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
   // What is counted decides when the memo is given back. The threads start
   // together on the same new pairs, so that they miss the same entries and
@@ -75,17 +84,11 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheMemoOnThreads)
   input[0] = PIXEL_YC{1, -2048, 2048};
   input[1] = PIXEL_YC{2, 2049, -2049};
   const CorrectionSetting setting = CorrectionSettingFromTracks(150, -7);
-  std::vector<PIXEL_YC> want = input;
-  for (PIXEL_YC& p : want) {
-    const ChromaPair r = RotateChroma(p.cb, p.cr, setting.angle);
-    p.cb = r.cb;
-    p.cr = r.cr;
-  }
+  const std::vector<PIXEL_YC> want = Rotated(input, setting.angle);
   for (CpuLevel level : CpuLevels()) {
     for (const Way& way : kWays) {
       ThreadedSlices threads(way.threads);
-      HostPixelCorrection correction(setting, level, way.use_memo,
-                                     way.refusing_memory ? RefusingMemory() : PlatformTableMemory());
+      HostPixelCorrection correction(setting, level, way.use_memo, MemoryOf(way));
       EXPECT_EQ(correction.has_memo(), way.use_memo && !way.refusing_memory) << way.name;
       for (const char* pass : {"cold", "warm"}) {
         std::vector<PIXEL_YC> got = input;
@@ -93,6 +96,44 @@ TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheMemoOnThreads)
         EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(PIXEL_YC)), 0)
             << CpuLevelName(level) << ", " << way.name << ", " << pass;
       }
+    }
+  }
+}
+
+TEST(HostPixelCorrectionTest, TheMemoIsGivenBackOnceABusyFrameOrTheRunFillsTooMuch) {
+  // Frames of 65,536 pixels cycling through `fresh` pairs of the memo's range
+  // not met before: a frame with most pairs new, or a run past
+  // HostPairMemo::kMostEntriesWorthKeeping entries, gives the memo back, and
+  // the pixels stay the same bytes without it.
+  constexpr std::size_t kPixels = 65536;
+  const CorrectionSetting setting = CorrectionSettingFromTracks(-20, 9);
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> fresh;  // each frame's new pairs
+    std::vector<bool> kept;          // the memo after each frame
+  };
+  const Case cases[] = {
+      {"quiet frames, then a busy one", {1000, 1000, 40000, 1000}, {true, true, false, false}},
+      {"the run fills too much", {30000, 30000, 30000}, {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    CallingThreadOnly thread;
+    const int held = g_blocks_held;
+    HostPixelCorrection correction(setting, CpuLevel::kReference, true, CountingMemory());
+    std::size_t first = 0;
+    for (std::size_t f = 0; f < c.fresh.size(); ++f) {
+      std::vector<PIXEL_YC> frame(kPixels);
+      for (std::size_t k = 0; k < kPixels; ++k) {
+        const std::size_t pair = first + k % c.fresh[f];
+        frame[k] = PIXEL_YC{static_cast<int16_t>(k), static_cast<int16_t>(static_cast<int>(pair / 4097) - 2048),
+                            static_cast<int16_t>(static_cast<int>(pair % 4097) - 2048)};
+      }
+      first += c.fresh[f];
+      const std::vector<PIXEL_YC> want = Rotated(frame, setting.angle);
+      correction.CorrectPixels(frame.data(), kPixels, thread);
+      EXPECT_EQ(std::memcmp(frame.data(), want.data(), kPixels * sizeof(PIXEL_YC)), 0) << c.name << ", frame " << f;
+      EXPECT_EQ(correction.has_memo(), c.kept[f]) << c.name << ", frame " << f;
+      EXPECT_EQ(g_blocks_held - held, c.kept[f] ? 1 : 0) << c.name << ", frame " << f;
     }
   }
 }
