@@ -25,7 +25,7 @@ TEST_P(PlanarDepthTest, EveryWayGivesThePerPairOutputColdAndWarmOnThreads) {
 INSTANTIATE_TEST_SUITE_P(Depths, PlanarDepthTest, testing::Values(9, 11, 12, 13, 14, 15),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bits"; });
 
-TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
+TEST(PlanarCorrectionTest, ThreadsFillingOneMemoTogetherGiveTheSameBytes) {
   // Every slice meets the same few pairs first, so that several threads miss
   // and fill the same entries at once.
   const int bits = 12;
