@@ -12,6 +12,7 @@
 
 #include "cli_error.h"
 #include "frame_writer.h"
+#include "host_pixel_correction.h"
 #include "memo_choice.h"
 #include "platform/output_target.h"
 #include "planar_correction.h"

@@ -20,8 +20,9 @@ struct CorrectionRun {
   // When given, each frame's angle instead of the setting's.
   std::vector<Keyframe> keyframes;
   CpuLevel cpu_level = CpuLevel::kReference;
-  // The planar layer's table or memo where it pays (memo_choice.h); without
-  // one, every pair takes the direct step.
+  // The planar layer's table or memo, or --raw-yc's host pairs' memo, where
+  // it pays (memo_choice.h, host_pair_memo.h); without one, every pair takes
+  // the direct step.
   bool use_memo = true;
   // Threads each frame is shared out over (at most kMaxThreads).
   int threads = 1;

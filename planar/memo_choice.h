@@ -2,15 +2,14 @@
 
 #include "cpu_level.h"
 #include "dense_chroma_table.h"
+#include "host_pair_memo.h"
 
-// Whether a correction's table or memo saves time over the direct step at a
-// CPU level, as measured on the command's clips (docs/performance.md, "The
-// memo's policy"): the dense tables of 8 to 10 bits always (one lookup a
+// Whether a planar correction's table or memo saves time over the direct step
+// at a CPU level, as measured on the command's clips (docs/performance.md,
+// "The memo's policy"): the dense tables of 8 to 10 bits always (one lookup a
 // pair, in the core's caches: 0.5-0.7 of the direct step's time on one
-// thread, the same on four); the host pairs' memo (11 to 16 bits, and the
-// host's own pixels) only at the reference level, whose direct step is slow:
-// from SSE2 up the direct step is as fast as its lookups and misses.
-inline bool HostPairMemoPays(CpuLevel level) { return level == CpuLevel::kReference; }
+// thread, the same on four); the host pairs' memo of 11 to 16 bits only where
+// it pays (HostPairMemoPays, host_pair_memo.h: at the reference level).
 inline bool PlanarMemoPays(int bits, CpuLevel level) {
   return bits <= DenseChromaTable::kMaxBits || HostPairMemoPays(level);
 }

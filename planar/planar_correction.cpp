@@ -7,31 +7,14 @@
 
 #include "direct_step.h"
 #include "packed_pairs.h"
+#include "slice_plan.h"
 
 static_assert(std::endian::native == std::endian::little, "planes hold little-endian samples");
 
 namespace {
 
-// Below this many pairs a frame is not worth sharing out.
-constexpr std::size_t kMinSliceSamples = 65536;
-// The most slices one job is cut into.
-constexpr int kMaxSlices = 256;
 // Pairs go through the rotation this many at a time, in a buffer on the stack.
 constexpr std::size_t kRun = 256;
-
-// Slices of at least kMinSliceSamples, for whichever thread is free: with
-// more slices than threads, one thread held up elsewhere (by another program
-// or by the writer) costs the frame little.
-int SlicesFor(std::size_t n, const SliceRunner& threads) {
-  if (threads.threads() <= 1) return 1;
-  return static_cast<int>(std::clamp<std::size_t>(n / kMinSliceSamples, 1, kMaxSlices));
-}
-
-// Where slice `slice` of `slices` starts: the product in 64 bits, since a
-// frame of 2^24 pairs times 256 slices passes a 32-bit size_t.
-std::size_t SliceStart(std::size_t n, int slice, int slices) {
-  return static_cast<std::size_t>(uint64_t{n} * static_cast<uint64_t>(slice) / static_cast<uint64_t>(slices));
-}
 
 // One part of a row: where its first samples are and the bytes from each to
 // the next, in and out (the same memory when in place).
@@ -232,21 +215,6 @@ PlanarCorrection::SliceTally PlanarCorrection::CorrectRun(const Part& p, int shi
   return tally;
 }
 
-namespace {
-
-// Counts the entries the threads filled; past the most worth keeping, or when
-// most pairs of a large frame were new ones (noise: the memo would soon be
-// full), the memo is given back and the direct step takes every pair from
-// then on.
-void DropMemoWhenTooFull(std::optional<HostPairMemo>& memo, std::size_t& filled, std::size_t more, std::size_t pairs) {
-  filled += more;
-  if (filled > HostPairMemo::kMostEntriesWorthKeeping || (pairs >= kMinSliceSamples && more > pairs / 2)) {
-    memo.reset();
-  }
-}
-
-}  // namespace
-
 // A table costs as many direct steps as it has entries: worth it at once for
 // a frame with as many pairs, and for any frame once a setting is kept.
 bool PlanarCorrection::TableReadyFor(std::size_t pairs, SliceRunner& threads) {
@@ -293,7 +261,10 @@ uint64_t PlanarCorrection::CorrectChroma(const ChromaFrame& in, const ChromaFram
     above += tally[s].above;
     filled += tally[s].filled;
   }
-  if (host_memo_) DropMemoWhenTooFull(host_memo_, memo_filled_, filled, pairs);
+  if (host_memo_) {
+    memo_filled_ += filled;
+    if (!HostPairMemo::WorthKeeping(memo_filled_, filled, pairs)) host_memo_.reset();
+  }
   frames_at_setting_ = 1;
   return above;
 }
@@ -302,31 +273,4 @@ uint64_t PlanarCorrection::CorrectPlanes(uint8_t* cb, uint8_t* cr, std::size_t s
   const std::size_t bytes = bits_ > 8 ? 2 : 1;
   const ChromaFrame planes{{cb, 0, bytes}, {cr, 0, bytes}, samples, 1};
   return CorrectChroma(planes, planes, threads);
-}
-
-HostPixelCorrection::HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_memo,
-                                         const TableMemory& memory)
-    : direct_step_(setting.angle, level) {
-  if (use_memo) host_memo_.emplace(memory);
-}
-
-void HostPixelCorrection::CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads) {
-  HostPairMemo* const memo = has_memo() ? &*host_memo_ : nullptr;
-  const int slices = SlicesFor(n, threads);
-  std::size_t filled[kMaxSlices] = {};
-  threads.Run(slices, [&](int slice, int count) {
-    const std::size_t begin = SliceStart(n, slice, count), end = SliceStart(n, slice + 1, count);
-    if (memo != nullptr) {
-      filled[slice] = memo->RotatePairs(pixels + begin, end - begin, direct_step_);
-      return;
-    }
-    for (std::size_t start = begin; start < end; start += kRun) {
-      direct_step_(pixels + start, static_cast<int32_t>(std::min(kRun, end - start)));
-    }
-  });
-  if (host_memo_) {
-    std::size_t more = 0;
-    for (int s = 0; s < slices; ++s) more += filled[s];
-    DropMemoWhenTooFull(host_memo_, memo_filled_, more, n);
-  }
 }

@@ -42,8 +42,9 @@ struct ChromaFrame {
 // through a dense table of every sample pair, filled whole on the first frame
 // at a setting that has at least as many pairs as the table, or else on its
 // second (a setting that changes every frame is computed pair by pair); 11 to
-// 16 bits through the host pairs' memo, filled as pairs are met, while it
-// stays small enough to live in the caches (kMostEntriesWorthKeeping).
+// 16 bits through the host pairs' memo (the host-YC layer's HostPairMemo),
+// filled as pairs are met, while it stays small enough to live in the caches
+// (HostPairMemo::WorthKeeping).
 // Without either (none asked for, or no memory for one) every pair takes the
 // direct step; the output is the same bytes every way, on any number of
 // threads. The setting lives in the one direct step, which the table's fill
@@ -81,10 +82,6 @@ class PlanarCorrection {
 
   int bits() const { return bits_; }
   int16_t tag() const { return tag_; }
-  uint16_t maximum() const { return mapping_.Maximum(); }
-  // Whether pairs are looked up (in the dense table or the host pairs' memo)
-  // rather than each computed.
-  bool has_table_or_memo() const { return dense_ ? dense_->present() : host_memo_ && host_memo_->present(); }
 
  private:
   struct SliceTally {
@@ -105,26 +102,6 @@ class PlanarCorrection {
   std::optional<DenseChromaTable> dense_;
   bool dense_current_ = false;  // filled under the setting now in force
   int frames_at_setting_ = 0;
-  std::optional<HostPairMemo> host_memo_;
-  std::size_t memo_filled_ = 0;
-};
-
-// The same for frames of the host's own pixels (int16 y, cb, cr), such as the
-// editor hands its filters: the host pairs' memo, or the direct step alone.
-class HostPixelCorrection {
- public:
-  HostPixelCorrection(const CorrectionSetting& setting, CpuLevel level, bool use_memo,
-                      const TableMemory& memory = PlatformTableMemory());
-  HostPixelCorrection(const HostPixelCorrection&) = delete;
-  HostPixelCorrection& operator=(const HostPixelCorrection&) = delete;
-
-  // Rotates the chroma of n pixels in place; luma untouched.
-  void CorrectPixels(PIXEL_YC* pixels, std::size_t n, SliceRunner& threads);
-
-  bool has_memo() const { return host_memo_ && host_memo_->present(); }
-
- private:
-  DirectStep direct_step_;
   std::optional<HostPairMemo> host_memo_;
   std::size_t memo_filled_ = 0;
 };

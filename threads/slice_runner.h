@@ -24,9 +24,9 @@ class SliceWork {
   void (*call_)(const void* context, int slice, int slices);
 };
 
-// How a host lends the planar layer its threads: the layer cuts each job into
-// slices (more of them than threads(), so that a thread held up elsewhere
-// holds up no one) and Run calls work(slice, slices) once for every slice in
+// How a host lends a layer its threads: the layer cuts each job into slices
+// (more of them than threads(), so that a thread held up elsewhere holds up no
+// one; slice_plan.h) and Run calls work(slice, slices) once for every slice in
 // 0..slices-1, on whichever thread is free, returning when all are done. The
 // work never throws and takes no memory, so a slice cannot fail on the thread
 // that runs it.

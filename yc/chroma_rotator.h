@@ -27,7 +27,6 @@ class ChromaRotator {
   // The memo is kept: its slots of other tags simply miss.
   void SetSetting(const CorrectionSetting& setting);
   CorrectionSetting setting() const { return CorrectionSetting{tag_, direct_step_.angle()}; }
-  CpuLevel cpu_level() const { return level_; }
 
   // Makes the memo if it is absent; it stays absent when no memory can be had
   // and is asked for again on the next call.

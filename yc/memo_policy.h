@@ -43,7 +43,7 @@ MemoCosts MemoCostsFor(CpuLevel level);
 bool MemoPays(const MemoCounts& counts, const MemoCosts& costs, int32_t limit = 1);
 
 // How a frame's walk uses a present memo: as measured (below), every
-// in-range pixel through it (the table's own rule), or none (the direct step
+// in-range pixel through it (the memo's own rule), or none (the direct step
 // alone; the memo stays made). The pixels are the same every way.
 enum class MemoUse : uint8_t { kMeasured, kEveryPixel, kNone };
 

@@ -83,5 +83,8 @@ static_assert(std::atomic_ref<int16_t>::required_alignment <= alignof(CacheEntry
 static_assert(std::atomic_ref<int16_t>::is_always_lock_free);
 
 // A block holding a RotationCache with every slot empty, or an empty block
-// when the memory cannot be had.
+// when the memory cannot be had. Its memory is PlatformTableMemory's huge
+// pages where the system has them (ChromaRotator's default): every slot is
+// written when the memo is made, and lookups land all over the 96 MiB, on
+// 4 KiB pages nearly every one a TLB miss.
 TableBlock MakeRotationCache(const TableMemory& memory);

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Lookups land all over the 96 MiB: on 4 KiB pages nearly every one is a TLB
-// miss, so the block is aligned for the kernel's 2 MiB pages and asks for them.
+// Accesses all over a big block each land on another page: on 4 KiB pages
+// nearly every one is a TLB miss, so the block is aligned for the kernel's
+// 2 MiB pages and asks for them.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // munmap needs the mapping's start and length, which VirtualFree does not: they
@@ -27,7 +28,7 @@ void* AllocateTableMemory(std::size_t bytes) {
   const uintptr_t first = reinterpret_cast<uintptr_t>(base) + PageSize();
   auto* block = reinterpret_cast<char*>((first + kHugePage - 1) & ~(kHugePage - 1));
 #ifdef MADV_HUGEPAGE
-  madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without it the table only runs slower
+  madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without it the block's users only run slower
 #endif
   *reinterpret_cast<Mapping*>(block - PageSize()) = Mapping{base, length};
   return block;

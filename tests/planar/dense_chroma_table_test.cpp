@@ -35,7 +35,7 @@ TEST_P(DenseTableTest, EveryPairEqualsThePerPixelPathWithEveryKernel) {
   }
   ThreadedSlices threads(3);  // rows shared out unevenly
   for (CpuLevel level : CpuLevels()) {
-    DenseChromaTable table(c.bits, PlatformSparseMemory());
+    DenseChromaTable table(c.bits, PlatformTableMemory());
     ASSERT_TRUE(table.present());
     table.Fill(mapping, DirectStep(setting.angle, level), threads);
     std::size_t wrong = 0, first = 0;

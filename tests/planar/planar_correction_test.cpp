@@ -4,20 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
-#include <map>
-#include <random>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include "chroma_mapping.h"
-#include "chroma_rotation.h"
 #include "correction_setting.h"
 #include "cpu_level.h"
-#include "direct_step.h"
-#include "host_pair_memo.h"
 #include "planar_planes.h"
 #include "test_slices.h"
 
@@ -35,7 +25,7 @@ TEST_P(PlanarDepthTest, EveryWayGivesThePerPairOutputColdAndWarmOnThreads) {
 INSTANTIATE_TEST_SUITE_P(Depths, PlanarDepthTest, testing::Values(9, 11, 12, 13, 14, 15),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bits"; });
 
-TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
+TEST(PlanarCorrectionTest, ThreadsFillingOneMemoTogetherGiveTheSameBytes) {
   // Every slice meets the same few pairs first, so that several threads miss
   // and fill the same entries at once.
   const int bits = 12;
@@ -49,87 +39,12 @@ TEST(PlanarCorrectionTest, ThreadsFillingOneTableTogetherGiveTheSameBytes) {
   Planes want = input;
   Expected(want, bits, n, setting.angle);
   ThreadedSlices threads(8);
-  PlanarCorrection correction(bits, setting, FastestCpuLevel(), true);
-  ASSERT_TRUE(correction.has_table_or_memo());
+  const int held = g_blocks_held;
+  PlanarCorrection correction(bits, setting, FastestCpuLevel(), true, CountingMemory());
+  ASSERT_EQ(g_blocks_held - held, 1) << "its memo";
   Planes got = input;
   EXPECT_EQ(correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads), 0u);
   EXPECT_TRUE(got.cb == want.cb && got.cr == want.cr);
-}
-
-TEST(HostPairMemoTest, ThreadsFillingTheSameEntriesAtOnceCountEachOnce) {
-  // What is counted decides when the memo is given back. The threads start
-  // together on the same new pairs, so that they miss the same entries and
-  // fill them at once.
-  constexpr int kThreads = 4;
-  constexpr std::size_t kPairs = 65536;
-  const DirectStep step(CorrectionSettingFromTracks(-61, 3).angle, FastestCpuLevel());
-  std::vector<PIXEL_YC> input(kPairs), want(kPairs);
-  for (std::size_t k = 0; k < kPairs; ++k) {
-    input[k] = PIXEL_YC{static_cast<int16_t>(k), static_cast<int16_t>(static_cast<int>(k / 256) * 16 - 2048),
-                        static_cast<int16_t>(static_cast<int>(k % 256) * 16 - 2048)};
-    const ChromaPair r = RotateChroma(input[k].cb, input[k].cr, step.angle());
-    want[k] = PIXEL_YC{input[k].y, r.cb, r.cr};
-  }
-  for (int round = 0; round < 4; ++round) {
-    HostPairMemo memo(PlatformSparseMemory());
-    ASSERT_TRUE(memo.present());
-    std::vector<std::vector<PIXEL_YC>> got(kThreads, input);
-    std::vector<std::size_t> filled(kThreads);
-    std::atomic<int> ready{0};
-    const auto fill = [&](int t) {
-      ++ready;
-      while (ready.load() < kThreads) {
-      }
-      filled[t] = memo.RotatePairs(got[t].data(), kPairs, step);
-    };
-    std::vector<std::thread> others;
-    for (int t = 1; t < kThreads; ++t) others.emplace_back(fill, t);
-    fill(0);
-    for (std::thread& t : others) t.join();
-    std::size_t counted = 0;
-    for (int t = 0; t < kThreads; ++t) {
-      counted += filled[t];
-      EXPECT_EQ(std::memcmp(got[t].data(), want.data(), kPairs * sizeof(PIXEL_YC)), 0) << "thread " << t;
-    }
-    EXPECT_EQ(counted, kPairs) << "round " << round;
-  }
-}
-
-TEST(HostPixelCorrectionTest, PixelsEqualRotateChromaInAndOutOfTheMemoOnThreads) {
-  const std::size_t n = 3 * 65536 + 5;
-  std::mt19937 random(5);
-  std::vector<PIXEL_YC> input(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool anywhere = random() % 4 == 0;
-    const auto component = [&] {
-      return static_cast<int16_t>(anywhere ? static_cast<int>(random() % 65536) - 32768
-                                           : static_cast<int>(random() % 4097) - 2048);
-    };
-    input[k] = PIXEL_YC{static_cast<int16_t>(random()), component(), component()};
-  }
-  input[0] = PIXEL_YC{1, -2048, 2048};
-  input[1] = PIXEL_YC{2, 2049, -2049};
-  const CorrectionSetting setting = CorrectionSettingFromTracks(150, -7);
-  std::vector<PIXEL_YC> want = input;
-  for (PIXEL_YC& p : want) {
-    const ChromaPair r = RotateChroma(p.cb, p.cr, setting.angle);
-    p.cb = r.cb;
-    p.cr = r.cr;
-  }
-  for (CpuLevel level : CpuLevels()) {
-    for (const Way& way : kWays) {
-      ThreadedSlices threads(way.threads);
-      HostPixelCorrection correction(setting, level, way.use_memo,
-                                     way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-      EXPECT_EQ(correction.has_memo(), way.use_memo && !way.refusing_memory) << way.name;
-      for (const char* pass : {"cold", "warm"}) {
-        std::vector<PIXEL_YC> got = input;
-        correction.CorrectPixels(got.data(), n, threads);
-        EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(PIXEL_YC)), 0)
-            << CpuLevelName(level) << ", " << way.name << ", " << pass;
-      }
-    }
-  }
 }
 
 }  // namespace

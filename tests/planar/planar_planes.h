@@ -14,15 +14,11 @@
 #include "chroma_mapping.h"
 #include "chroma_rotation.h"
 #include "correction_setting.h"
+#include "correction_ways.h"
 #include "cpu_level.h"
 #include "planar_correction.h"
 #include "platform/table_memory.h"
 #include "test_slices.h"
-
-// Memory that is never there, as under an exhausted address space.
-inline TableMemory RefusingMemory() {
-  return TableMemory{[](std::size_t) -> void* { return nullptr; }, [](void*, std::size_t) {}};
-}
 
 struct Planes {
   std::vector<uint8_t> cb, cr;
@@ -85,20 +81,6 @@ inline uint64_t Expected(Planes& planes, int bits, std::size_t n, float angle) {
   return above;
 }
 
-struct Way {
-  const char* name;
-  bool use_memo;
-  bool refusing_memory;
-  int threads;
-};
-
-inline constexpr Way kWays[] = {
-    {"memo or table, one thread", true, false, 1},
-    {"memo or table, 5 threads", true, false, 5},
-    {"none asked, 3 threads", false, false, 3},
-    {"no memory for one, 2 threads", true, true, 2},
-};
-
 // Every way of correcting (kWays) at one depth and CPU level, cold and warm,
 // against the per-pair definition.
 inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
@@ -123,12 +105,12 @@ inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
   if (bits > 8 && bits < 16) {
     EXPECT_GT(want_above, 0u) << "the fixture must hold samples above the maximum";
   }
+  const int held_before = g_blocks_held;
   for (const Way& way : kWays) {
     ThreadedSlices threads(way.threads);
-    PlanarCorrection correction(bits, setting, level, way.use_memo,
-                                way.refusing_memory ? RefusingMemory() : PlatformSparseMemory());
-    EXPECT_EQ(correction.has_table_or_memo(), way.use_memo && !way.refusing_memory) << way.name;
-    EXPECT_EQ(correction.maximum(), (1u << bits) - 1);
+    const int held = g_blocks_held;
+    PlanarCorrection correction(bits, setting, level, way.use_memo, MemoryOf(way));
+    EXPECT_EQ(g_blocks_held - held, way.use_memo && !way.refusing_memory ? 1 : 0) << way.name << ": its table or memo";
     for (const char* pass : {"cold", "warm"}) {
       Planes got = input;
       const uint64_t above = correction.CorrectPlanes(got.cb.data(), got.cr.data(), n, threads);
@@ -137,4 +119,5 @@ inline void ExpectEveryWayGivesThePerPairOutput(int bits, CpuLevel level) {
           << bits << " bits, " << CpuLevelName(level) << ", " << way.name << ", " << pass;
     }
   }
+  EXPECT_EQ(g_blocks_held, held_before) << "every table and memo given back";
 }

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   }
   std::vector<PIXEL_YC> row(4096);
   std::vector<int16_t> pairs(2 * 4096);
-  // Without a table: the walk through it gives the same pixels (the tests
+  // Without a memo: the walk through it gives the same pixels (the tests
   // prove that), and this shows the direct step of the build.
   ChromaRotator rotator(*level);
   for (const int16_t tag : tags) {

@@ -28,7 +28,7 @@ void Poison(CacheEntry& slot) {
 
 class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
  protected:
-  // The table's own rule: every pixel in range through it.
+  // The memo's own rule: every pixel in range through it.
   void SetUp() override {
     rotator_.SetMemoUse(MemoUse::kEveryPixel);
     SetTracks(12, 5);
@@ -38,21 +38,21 @@ class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
   void SetTracks(int32_t coarse, int32_t fine) { rotator_.SetSetting(CorrectionSettingFromTracks(coarse, fine)); }
   void EnsureRotationCache() { rotator_.EnsureRotationCache(); }
   void ReleaseRotationCache() { rotator_.ReleaseRotationCache(); }
-  const RotationCache* Table() const { return rotator_.rotation_cache(); }
+  const RotationCache* Memo() const { return rotator_.rotation_cache(); }
 
   // Tests write slots to prove lookups; the rotator itself only hands out a
   // read-only view.
   CacheEntry& SlotOf(int16_t cb, int16_t cr) {
-    return const_cast<RotationCache*>(Table())->slots[CacheSlotIndex(cb + kCacheBias, cr + kCacheBias)];
+    return const_cast<RotationCache*>(Memo())->slots[CacheSlotIndex(cb + kCacheBias, cr + kCacheBias)];
   }
   bool EverySlotEmpty() const {
-    for (const CacheEntry& slot : Table()->slots) {
+    for (const CacheEntry& slot : Memo()->slots) {
       if (slot.tag != kEmptyTag) return false;
     }
     return true;
   }
 
-  // What func_proc does with a frame: make the table if absent, then rotate.
+  // What func_proc does with a frame: make the memo if absent, then rotate.
   std::vector<ChromaPair> RunFrame(const std::vector<ChromaPair>& pairs) {
     std::vector<PIXEL_YC> pixels;
     for (const ChromaPair& p : pairs) pixels.push_back(PIXEL_YC{7, p.cb, p.cr});
@@ -70,26 +70,26 @@ class RotationCacheTest : public testing::TestWithParam<CpuLevel> {
 };
 
 TEST_P(RotationCacheTest, IsAbsentAtLoadAndMadeWithEverySlotEmpty) {
-  EXPECT_EQ(Table(), nullptr);
+  EXPECT_EQ(Memo(), nullptr);
   EnsureRotationCache();
-  ASSERT_NE(Table(), nullptr);
+  ASSERT_NE(Memo(), nullptr);
   EXPECT_TRUE(EverySlotEmpty());
 }
 
 TEST_P(RotationCacheTest, EnsureKeepsSlotsAndReleaseWhileAbsentDoesNothing) {
   EnsureRotationCache();
-  const RotationCache* table = Table();
+  const RotationCache* memo = Memo();
   SlotOf(5, 6) = CacheEntry{125, 1, 2};
   EnsureRotationCache();
-  EXPECT_EQ(Table(), table);
+  EXPECT_EQ(Memo(), memo);
   EXPECT_EQ(SlotOf(5, 6).tag, 125);
   EXPECT_EQ(SlotOf(5, 6).cb, 1);
   ReleaseRotationCache();
   ReleaseRotationCache();
-  EXPECT_EQ(Table(), nullptr);
+  EXPECT_EQ(Memo(), nullptr);
 }
 
-TEST_P(RotationCacheTest, EdgeComponentsUseTheTable) {
+TEST_P(RotationCacheTest, EdgeComponentsUseTheMemo) {
   const ChromaPair in_range[] = {{2047, 0}, {-2048, 0}, {0, 2047}, {0, -2048}, {-2048, -2048}, {2047, 2047}};
   for (const ChromaPair& p : in_range) {
     const ChromaPair out = RunFrame({p})[0];
@@ -168,25 +168,25 @@ TEST_P(RotationCacheTest, WithoutMemoryFramesAreComputedDirectlyAndTheNextFrameA
   g_refuse_memory = true;
   const std::vector<ChromaPair> pairs = {{100, 0}, {0, 0}, {-2048, 2047}, {5000, -5000}};
   const std::vector<ChromaPair> out = RunFrame(pairs);
-  EXPECT_EQ(Table(), nullptr);
+  EXPECT_EQ(Memo(), nullptr);
   for (size_t k = 0; k < pairs.size(); ++k) {
     EXPECT_EQ(out[k].cb, Direct(pairs[k]).cb);
     EXPECT_EQ(out[k].cr, Direct(pairs[k]).cr);
   }
   g_refuse_memory = false;
   RunFrame({});
-  EXPECT_NE(Table(), nullptr);
+  EXPECT_NE(Memo(), nullptr);
 }
 
-TEST_P(RotationCacheTest, ReleaseThenFrameGivesAFreshTable) {
+TEST_P(RotationCacheTest, ReleaseThenFrameGivesAFreshMemo) {
   RunFrame({{1, 2}, {3, 4}});
   ReleaseRotationCache();
-  EXPECT_EQ(Table(), nullptr);
+  EXPECT_EQ(Memo(), nullptr);
   EnsureRotationCache();
   EXPECT_TRUE(EverySlotEmpty());
 }
 
-TEST_P(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheTable) {
+TEST_P(RotationCacheTest, SettingWithTheEmptyMarkBypassesTheMemo) {
   SetTracks(400, 0);
   ASSERT_EQ(rotator_.setting().tag, kEmptyTag);
   const std::vector<ChromaPair> pairs = {{100, 0}, {-3, 700}, {2047, -2048}};
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Fastest, RotationCacheTest, testing::Values(FastestCpuL
 // the fastest kernels (the kernel suite holds the others equal to them).
 class ExhaustiveGridTest : public testing::TestWithParam<int16_t> {};
 
-TEST_P(ExhaustiveGridTest, TableOutputEqualsDirectOutput) {
+TEST_P(ExhaustiveGridTest, MemoOutputEqualsDirectOutput) {
   ChromaRotator rotator(FastestCpuLevel());
   rotator.SetMemoUse(MemoUse::kEveryPixel);  // misses from end to end: the measured walk would leave
   rotator.SetSetting(CorrectionSettingOfTag(GetParam()));

@@ -1,4 +1,4 @@
-// Several threads rotating one frame through one table, as a host's worker
+// Several threads rotating one frame through one memo, as a host's worker
 // threads do: under ThreadSanitizer this shows the slots' accesses free of
 // data races; everywhere, that every pixel still gets its direct rotation.
 
@@ -49,10 +49,10 @@ TEST(RowClaimsTest, EveryRowGoesToExactlyOneClaim) {
 
 // Each pixel a pair of a small palette, so that the threads keep meeting the
 // same pairs and filling the same slots at once; the palette has the
-// table's edges, pairs outside it and (0, 0).
-class SharedTableTest : public testing::TestWithParam<CpuLevel> {};
+// memo's edges, pairs outside it and (0, 0).
+class SharedMemoTest : public testing::TestWithParam<CpuLevel> {};
 
-TEST_P(SharedTableTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
+TEST_P(SharedMemoTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
   constexpr int32_t kW = 509, kH = 67, kStride = 512;
   std::mt19937 random(23);
   std::vector<ChromaPair> palette = {{0, 0}, {2047, -2048}, {-2048, 2047}, {2048, 1}, {-2049, 3}};
@@ -67,7 +67,7 @@ TEST_P(SharedTableTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
     input[k] = PIXEL_YC{static_cast<int16_t>(k), palette[which[k]].cb, palette[which[k]].cr};
   }
   // The measured walk's threads each judge their rows and leave a verdict;
-  // the table's own rule and none the same pixels.
+  // the memo's own rule and none the same pixels.
   for (MemoUse use : {MemoUse::kMeasured, MemoUse::kEveryPixel, MemoUse::kNone}) {
     ChromaRotator rotator(GetParam());
     rotator.SetMemoUse(use);
@@ -94,7 +94,7 @@ TEST_P(SharedTableTest, ThreadsOnOneFrameGiveEveryPixelItsDirectRotation) {
 }
 
 // Every level: each reads and fills the slots in its own way.
-INSTANTIATE_TEST_SUITE_P(CpuLevels, SharedTableTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()),
+INSTANTIATE_TEST_SUITE_P(CpuLevels, SharedMemoTest, testing::ValuesIn(CpuLevels().begin(), CpuLevels().end()),
                          [](const testing::TestParamInfo<CpuLevel>& info) { return CpuLevelName(info.param); });
 
 }  // namespace

@@ -3,10 +3,23 @@
 #include <algorithm>
 #include <atomic>
 
-#include "packed_pairs.h"
 #include "prefetch.h"
 
 namespace {
+
+// An entry: the host's rotated pair in one word, cb in the low 16 bits and cr
+// in the high 16, so that a pair costs one read and a memo filled by several
+// threads at once never shows half an entry. Zero is an entry never filled:
+// zeroed memory is an empty memo. It stands for (-32768, -32768), which no
+// rotation of a pair in the memo's range (|cb|, |cr| <= 2048, so at most 2897
+// after) can give.
+constexpr uint32_t kFlip = 0x80008000u;
+constexpr uint32_t kEmpty = 0;
+uint32_t PackPair(int16_t cb, int16_t cr) {
+  return (uint32_t{static_cast<uint16_t>(cb)} | uint32_t{static_cast<uint16_t>(cr)} << 16) ^ kFlip;
+}
+int16_t PairCb(uint32_t entry) { return static_cast<int16_t>(static_cast<uint16_t>(entry ^ kFlip)); }
+int16_t PairCr(uint32_t entry) { return static_cast<int16_t>(static_cast<uint16_t>((entry ^ kFlip) >> 16)); }
 
 // Pairs are taken this many at a time: the misses among them are gathered in
 // buffers on the calling thread's stack and go through the direct step
@@ -46,9 +59,9 @@ std::size_t HostPairMemo::RotatePairs(PIXEL_YC* pixels, std::size_t n, const Dir
       if (k + kAhead < count) Prefetch(entries, index[k + kAhead]);
       if (index[k] != kOutside) {
         const uint32_t entry = std::atomic_ref<uint32_t>(entries[index[k]]).load(std::memory_order_relaxed);
-        if (entry != kHostPairEmpty) {
-          run[k].cb = HostPairCb(entry);
-          run[k].cr = HostPairCr(entry);
+        if (entry != kEmpty) {
+          run[k].cb = PairCb(entry);
+          run[k].cr = PairCr(entry);
           continue;
         }
       }
@@ -65,10 +78,10 @@ std::size_t HostPairMemo::RotatePairs(PIXEL_YC* pixels, std::size_t n, const Dir
       pixel.cr = misses[m].cr;
       // Threads that met the same new pair at once all computed it: only
       // the one whose word fills the entry counts it.
-      uint32_t empty = kHostPairEmpty;
+      uint32_t empty = kEmpty;
       if (missed_entry[m] != kOutside &&
           std::atomic_ref<uint32_t>(entries[missed_entry[m]])
-              .compare_exchange_strong(empty, PackHostPair(pixel.cb, pixel.cr), std::memory_order_relaxed)) {
+              .compare_exchange_strong(empty, PackPair(pixel.cb, pixel.cr), std::memory_order_relaxed)) {
         ++filled;
       }
     }
