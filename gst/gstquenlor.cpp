@@ -21,6 +21,7 @@
 #include "correction_setting.h"
 #include "cpu_level.h"
 #include "float_environment.h"
+#include "memo_choice.h"
 #include "planar_correction.h"
 #include "platform/table_memory.h"
 #include "rgba_correction.h"
@@ -198,8 +199,9 @@ gboolean SetInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in_info, GstCap
     if (layout.kind == LayoutKind::kYuv && !(s.planar && s.planar->bits() == bits)) {
       s.planar.reset();
       // The dense table is all written at once; the memo of deeper samples
-      // only where pairs are met.
-      s.planar.emplace(bits, CorrectionSettingOfTag(tag), *s.level, true,
+      // only where pairs are met, and only at the levels where it pays, as
+      // the command chooses.
+      s.planar.emplace(bits, CorrectionSettingOfTag(tag), *s.level, PlanarMemoPays(bits, *s.level),
                        bits <= DenseChromaTable::kMaxBits ? PlatformTableMemory() : PlatformSparseMemory());
     }
     if (layout.kind == LayoutKind::kRgba && !s.rgba) s.rgba.emplace(*s.level);
