@@ -11,7 +11,7 @@
 #include "kernel_levels.h"
 #include "rgba_yc.h"
 #if defined(QUENLOR_KERNELS_YC)
-#include "table_hits.h"
+#include "memo_hits.h"
 #endif
 
 namespace {
@@ -23,13 +23,13 @@ struct Family {
 };
 
 bool Everywhere(CpuLevel) { return true; }
-// The run of table hits and the one-pass RGBA rows have fast forms on x86 only.
+// The run of memo hits and the one-pass RGBA rows have fast forms on x86 only.
 bool OnX86(CpuLevel level) { return AtLeast(level, CpuLevel::kSse2); }
 
 const Family kFamilies[] = {
     {"direct step", [](CpuLevel l) { return DirectStepFor(l) == &RotatePixelsReference; }, Everywhere},
 #if defined(QUENLOR_KERNELS_YC)
-    {"table hits", [](CpuLevel l) { return TableHitsFor(l).owned == &RotateRunOfHitsPlain<SlotSharing::kOwned>; },
+    {"memo hits", [](CpuLevel l) { return MemoHitsFor(l).owned == &MemoHitsPlain<SlotSharing::kOwned>; },
      OnX86},
 #endif
     {"RGBA to YC rows",

@@ -17,7 +17,7 @@
 #if defined(QUENLOR_KERNELS_YC)
 #include "chroma_rotator.h"
 #include "rotation_cache.h"
-#include "table_hits.h"
+#include "memo_hits.h"
 #endif
 #if defined(QUENLOR_KERNELS_PLANAR)
 #include "planar_correction.h"
@@ -105,7 +105,7 @@ int RunKernelBench() {
   const auto fresh_pixels = [&] { pixels = yc; };
 
 #if defined(QUENLOR_KERNELS_YC)
-  // The table hits on a memo where every pair of the frame hits.
+  // The memo hits on a memo where every pair of the frame hits.
   auto memo = std::make_unique<RotationCache>();
   for (CacheEntry& slot : memo->slots) slot = CacheEntry{kEmptyTag, 0, 0};
   for (const PIXEL_YC& p : yc) {
@@ -149,9 +149,9 @@ int RunKernelBench() {
        }},
   };
 #if defined(QUENLOR_KERNELS_YC)
-  entries.insert(entries.begin() + 1, Entry{"table hits (all hits)",
+  entries.insert(entries.begin() + 1, Entry{"memo hits (all hits)",
                                             [&](CpuLevel level) -> std::function<void()> {
-                                              const RotateRunOfHitsFn form = TableHitsFor(level).owned;
+                                              const MemoHitsFn form = MemoHitsFor(level).owned;
                                               return [&, form] {
                                                 // A row at a time, as the frame walk calls it; the pixels left
                                                 // over at a row's end are not its work.
@@ -160,9 +160,9 @@ int RunKernelBench() {
                                               };
                                             },
                                             fresh_pixels});
-  entries.insert(entries.begin() + 2, Entry{"table hits, shared (all hits)",
+  entries.insert(entries.begin() + 2, Entry{"memo hits, shared (all hits)",
                                             [&](CpuLevel level) -> std::function<void()> {
-                                              const RotateRunOfHitsFn form = TableHitsFor(level).shared;
+                                              const MemoHitsFn form = MemoHitsFor(level).shared;
                                               return [&, form] {
                                                 // A row at a time, as the frame walk calls it; the pixels left
                                                 // over at a row's end are not its work.

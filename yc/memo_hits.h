@@ -13,13 +13,13 @@
 // group with a pair outside the memo, or fewer than kHitGroup pixels are left.
 // The caller takes those one at a time.
 //
-// This is the plain form, one pixel after another; x86/table_hits_sse2.h does
+// This is the plain form, one pixel after another; x86/memo_hits_sse2.h does
 // the same with a group's index arithmetic in registers, and the tests hold the
-// two equal. TableHitsFor gives the form of a CPU level.
+// two equal. MemoHitsFor gives the form of a CPU level.
 inline constexpr int32_t kHitGroup = 8;
 
 template <SlotSharing kSharing>
-inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
+inline int32_t MemoHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
   int32_t done = 0;
   for (; done + kHitGroup <= count; done += kHitGroup) {
     uint32_t index[kHitGroup];
@@ -40,14 +40,14 @@ inline int32_t RotateRunOfHitsPlain(PIXEL_YC* pixels, int32_t count, const Cache
   return done;
 }
 
-using RotateRunOfHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
+using MemoHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
 
 // The forms of a level this CPU runs, for a walk that owns the slots and for
 // one that shares them: the plain form at kReference, the SSE2 form
-// (x86/table_hits_sse2.h) above it on x86; the plain form at every level on
+// (x86/memo_hits_sse2.h) above it on x86; the plain form at every level on
 // ARM64.
-struct TableHits {
-  RotateRunOfHitsFn owned;
-  RotateRunOfHitsFn shared;
+struct MemoHits {
+  MemoHitsFn owned;
+  MemoHitsFn shared;
 };
-TableHits TableHitsFor(CpuLevel level);
+MemoHits MemoHitsFor(CpuLevel level);

@@ -1,5 +1,5 @@
-// The run of table hits of each CPU level against the plain one: each gets
-// the same crafted rows and the same table, and must return the same count
+// The run of memo hits of each CPU level against the plain one: each gets
+// the same crafted rows and the same memo, and must return the same count
 // and write the same pixels. The first difference prints its row.
 #include <gtest/gtest.h>
 
@@ -9,25 +9,25 @@
 #include <vector>
 
 #include "kernel_levels.h"
-#include "table_hits.h"
+#include "memo_hits.h"
 
 namespace {
 
 constexpr int16_t kTag = 125;
 
-// Only the slots a row touches matter: one table serves every case, and each
+// Only the slots a row touches matter: one memo serves every case, and each
 // case empties the slots it filled, so that 96 MiB are swept once per test.
-class SparseTable {
+class SparseMemo {
  public:
-  SparseTable() : table_(std::make_unique<RotationCache>()) {
-    for (CacheEntry& slot : table_->slots) slot = CacheEntry{kEmptyTag, 0, 0};
+  SparseMemo() : memo_(std::make_unique<RotationCache>()) {
+    for (CacheEntry& slot : memo_->slots) slot = CacheEntry{kEmptyTag, 0, 0};
   }
-  const CacheEntry* slots() const { return table_->slots; }
+  const CacheEntry* slots() const { return memo_->slots; }
   CacheEntry& SlotOf(int16_t cb, int16_t cr) {
     const uint32_t index =
         CacheSlotIndex(static_cast<uint32_t>(cb + kCacheBias), static_cast<uint32_t>(cr + kCacheBias));
     touched_.push_back(index);
-    return table_->slots[index];
+    return memo_->slots[index];
   }
   static bool Inside(int16_t cb, int16_t cr) {
     return cb >= -kCacheBias && cb < kCacheBias && cr >= -kCacheBias && cr < kCacheBias;
@@ -41,12 +41,12 @@ class SparseTable {
     }
   }
   void Empty() {
-    for (uint32_t index : touched_) table_->slots[index] = CacheEntry{kEmptyTag, 0, 0};
+    for (uint32_t index : touched_) memo_->slots[index] = CacheEntry{kEmptyTag, 0, 0};
     touched_.clear();
   }
 
  private:
-  std::unique_ptr<RotationCache> table_;
+  std::unique_ptr<RotationCache> memo_;
   std::vector<uint32_t> touched_;
 };
 
@@ -58,15 +58,14 @@ std::string Describe(const std::vector<PIXEL_YC>& row) {
 
 // The level's forms, for a walk that owns the slots and for one that shares
 // them, against the plain one on one row.
-void ExpectSameRun(CpuLevel level, const std::vector<PIXEL_YC>& row, const SparseTable& table,
-                   const std::string& what) {
+void ExpectSameRun(CpuLevel level, const std::vector<PIXEL_YC>& row, const SparseMemo& memo, const std::string& what) {
   std::vector<PIXEL_YC> plain = row;
   const auto count = static_cast<int32_t>(row.size());
-  const int32_t plain_done = RotateRunOfHitsPlain<SlotSharing::kShared>(plain.data(), count, table.slots(), kTag);
-  const TableHits forms = TableHitsFor(level);
-  for (RotateRunOfHitsFn form : {forms.owned, forms.shared}) {
+  const int32_t plain_done = MemoHitsPlain<SlotSharing::kShared>(plain.data(), count, memo.slots(), kTag);
+  const MemoHits forms = MemoHitsFor(level);
+  for (MemoHitsFn form : {forms.owned, forms.shared}) {
     std::vector<PIXEL_YC> fast = row;
-    const int32_t fast_done = form(fast.data(), count, table.slots(), kTag);
+    const int32_t fast_done = form(fast.data(), count, memo.slots(), kTag);
     ASSERT_EQ(fast_done, plain_done) << what << ": row " << Describe(row) << (form == forms.owned ? ", owned" : "");
     for (size_t k = 0; k < row.size(); ++k) {
       ASSERT_TRUE(plain[k].y == fast[k].y && plain[k].cb == fast[k].cb && plain[k].cr == fast[k].cr)
@@ -77,9 +76,7 @@ void ExpectSameRun(CpuLevel level, const std::vector<PIXEL_YC>& row, const Spars
 
 // The plain form is the one every other is held to: its owned form reads the
 // slots as the shared one does, in other instructions.
-bool RunsThePlainForm(CpuLevel level) {
-  return TableHitsFor(level).shared == &RotateRunOfHitsPlain<SlotSharing::kShared>;
-}
+bool RunsThePlainForm(CpuLevel level) { return MemoHitsFor(level).shared == &MemoHitsPlain<SlotSharing::kShared>; }
 
 // Two groups and a few left over, so a run can end inside, between and after groups.
 constexpr int32_t kRowLength = 2 * kHitGroup + 3;
@@ -93,72 +90,72 @@ std::vector<PIXEL_YC> RowOfHits(std::mt19937& random, int32_t length = kRowLengt
   return row;
 }
 
-TEST_P(KernelTest, TableHitsWithEdgeComponentsAtEveryPositionOfAGroup) {
+TEST_P(KernelTest, MemoHitsWithEdgeComponentsAtEveryPositionOfAGroup) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(11);
-  SparseTable table;
+  SparseMemo memo;
   const int16_t edges[] = {-2048, 2047, 2048, -2049, 0, INT16_MIN, INT16_MAX};
   for (int16_t edge : edges) {
     for (int on_cr = 0; on_cr < 2; ++on_cr) {
       for (int32_t position = 0; position < kRowLength; ++position) {
         std::vector<PIXEL_YC> row = RowOfHits(random);
         (on_cr ? row[position].cr : row[position].cb) = edge;
-        table.Empty();
-        table.Fill(row);
+        memo.Empty();
+        memo.Fill(row);
         std::ostringstream what;
         what << (on_cr ? "cr " : "cb ") << edge << " at " << position;
-        ExpectSameRun(level(), row, table, what.str());
+        ExpectSameRun(level(), row, memo, what.str());
       }
     }
   }
 }
 
-TEST_P(KernelTest, TableHitsWithATagMismatchAtEveryPositionOfAGroup) {
+TEST_P(KernelTest, MemoHitsWithATagMismatchAtEveryPositionOfAGroup) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(12);
-  SparseTable table;
+  SparseMemo memo;
   for (int32_t position = 0; position < kRowLength; ++position) {
     for (int16_t other_tag : {kEmptyTag, static_cast<int16_t>(kTag + 1), static_cast<int16_t>(-kTag)}) {
       std::vector<PIXEL_YC> row = RowOfHits(random);
-      table.Empty();
-      table.Fill(row);
-      table.SlotOf(row[position].cb, row[position].cr).tag = other_tag;
-      ExpectSameRun(level(), row, table, "tag " + std::to_string(other_tag) + " at " + std::to_string(position));
+      memo.Empty();
+      memo.Fill(row);
+      memo.SlotOf(row[position].cb, row[position].cr).tag = other_tag;
+      ExpectSameRun(level(), row, memo, "tag " + std::to_string(other_tag) + " at " + std::to_string(position));
     }
   }
 }
 
-TEST_P(KernelTest, TableHitsOnTheFirstAndLastSlotsAndShortRows) {
+TEST_P(KernelTest, MemoHitsOnTheFirstAndLastSlotsAndShortRows) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(13);
-  SparseTable table;
+  SparseMemo memo;
   for (int32_t length = 0; length <= kRowLength; ++length) {
     std::vector<PIXEL_YC> row = RowOfHits(random);
     row.resize(static_cast<size_t>(length));
     if (length > 0) row.front() = PIXEL_YC{1, -2048, -2048};
     if (length > 1) row.back() = PIXEL_YC{2, 2047, 2047};
-    table.Empty();
-    table.Fill(row);
-    ExpectSameRun(level(), row, table, "length " + std::to_string(length));
+    memo.Empty();
+    memo.Fill(row);
+    ExpectSameRun(level(), row, memo, "length " + std::to_string(length));
   }
 }
 
 // Long runs of whole groups: the run must stop where the plain one does, at a
-// miss or a pair outside the table, and no read may pass the row's end (the
+// miss or a pair outside the memo, and no read may pass the row's end (the
 // sanitizer run sees one).
-TEST_P(KernelTest, TableHitsOnLongRowsStopWhereThePlainRunStops) {
+TEST_P(KernelTest, MemoHitsOnLongRowsStopWhereThePlainRunStops) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(14);
-  SparseTable table;
+  SparseMemo memo;
   for (int32_t length : {8 * kHitGroup - 1, 8 * kHitGroup, 11 * kHitGroup + 5}) {
     for (int32_t stop = 0; stop <= length; stop += 3) {
       for (int kind = 0; kind < 3; ++kind) {
         std::vector<PIXEL_YC> row = RowOfHits(random, length);
-        table.Empty();
-        table.Fill(row);
-        if (stop < length && kind == 1) table.SlotOf(row[stop].cb, row[stop].cr).tag = kTag + 1;
+        memo.Empty();
+        memo.Fill(row);
+        if (stop < length && kind == 1) memo.SlotOf(row[stop].cb, row[stop].cr).tag = kTag + 1;
         if (stop < length && kind == 2) row[stop].cr = 2048;
-        ExpectSameRun(level(), row, table,
+        ExpectSameRun(level(), row, memo,
                       "length " + std::to_string(length) + ", stop " + std::to_string(stop) +
                           (kind == 0   ? " (all hits)"
                            : kind == 1 ? " (tag)"

@@ -6,14 +6,14 @@
 
 #include "pixel_yc.h"
 #include "rotation_cache.h"
-#include "table_hits.h"
+#include "memo_hits.h"
 
-// RotateRunOfHitsPlain (table_hits.h) with the slot offsets and the range test
+// MemoHitsPlain (memo_hits.h) with the slot offsets and the range test
 // of a group computed in registers with one branch; then each pixel costs a tag
 // compare and the pair's two reads and writes.
 static_assert(kHitGroup == 8, "two loads of 4 pairs make a group");
 
-namespace table_hits_detail {
+namespace memo_hits_detail {
 
 // The (cb, cr) words of 4 pixels (24 bytes) as 4 dwords, reading no byte
 // outside them.
@@ -27,7 +27,7 @@ inline __m128i LoadPairsOf4(const char* bytes) {
   return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 1, 2, 0)));
 }
 
-// Byte offsets of the 8 pixels' slots; false if any pair lies outside the table.
+// Byte offsets of the 8 pixels' slots; false if any pair lies outside the memo.
 inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
   // cb and cr + 2048 in each 16-bit half: flipping the sign bits makes them
@@ -46,13 +46,13 @@ inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(outside, _mm_setzero_si128())) == 0xFFFF;
 }
 
-}  // namespace table_hits_detail
+}  // namespace memo_hits_detail
 
-// Returns what RotateRunOfHitsPlain returns and writes the same pixels.
+// Returns what MemoHitsPlain returns and writes the same pixels.
 template <SlotSharing kSharing>
-inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
-  using namespace table_hits_detail;
-  const char* table = reinterpret_cast<const char*>(slots);
+inline int32_t MemoHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
+  using namespace memo_hits_detail;
+  const char* memo = reinterpret_cast<const char*>(slots);
   int32_t done = 0;
   for (; done + kHitGroup <= count; done += kHitGroup) {
     uint32_t offsets[kHitGroup];
@@ -61,7 +61,7 @@ inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheE
       // being atomic, the compiler no longer does it by itself.
 #pragma GCC unroll 8
     for (int32_t k = 0; k < kHitGroup; ++k) {
-      const auto& slot = *reinterpret_cast<const CacheEntry*>(table + offsets[k]);
+      const auto& slot = *reinterpret_cast<const CacheEntry*>(memo + offsets[k]);
       if (LoadSlotTag<kSharing>(slot) != tag) return done + k;
       CopySlotPair<kSharing>(slot, pixels[done + k]);
     }
