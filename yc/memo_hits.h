@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "cpu_level.h"
 #include "pixel_yc.h"
@@ -13,38 +12,21 @@
 // group with a pair outside the memo, or fewer than kHitGroup pixels are left.
 // The caller takes those one at a time.
 //
-// This is the plain form, one pixel after another; x86/memo_hits_sse2.h does
-// the same with a group's index arithmetic in registers, and the tests hold the
-// two equal. MemoHitsFor gives the form of a CPU level.
+// The same function for a walk that owns the slots and for one that shares
+// them with other walks at once (SlotSharing): one body, two forms, which the
+// walk takes by how it holds the memo; so MemoHitsFor gives the pair.
 inline constexpr int32_t kHitGroup = 8;
-
-template <SlotSharing kSharing>
-inline int32_t MemoHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
-  int32_t done = 0;
-  for (; done + kHitGroup <= count; done += kHitGroup) {
-    uint32_t index[kHitGroup];
-    bool inside = true;
-    for (int32_t k = 0; k < kHitGroup; ++k) {
-      const auto cb_index = static_cast<uint32_t>(pixels[done + k].cb + kCacheBias);
-      const auto cr_index = static_cast<uint32_t>(pixels[done + k].cr + kCacheBias);
-      inside = inside && (cb_index | cr_index) < static_cast<uint32_t>(kCacheSide);
-      index[k] = CacheSlotIndex(cb_index, cr_index);
-    }
-    if (!inside) break;
-    for (int32_t k = 0; k < kHitGroup; ++k) {
-      const CacheEntry& slot = slots[index[k]];
-      if (LoadSlotTag<kSharing>(slot) != tag) return done + k;
-      CopySlotPair<kSharing>(slot, pixels[done + k]);
-    }
-  }
-  return done;
-}
 
 using MemoHitsFn = int32_t (*)(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
 
+// The plain form, one pixel after another (memo_hits.cpp): what every kernel
+// is held to.
+template <SlotSharing kSharing>
+int32_t MemoHitsPlain(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag);
+
 // The forms of a level this CPU runs, for a walk that owns the slots and for
 // one that shares them: the plain form at kReference, the SSE2 form
-// (x86/memo_hits_sse2.h) above it on x86; the plain form at every level on
+// (x86/memo_hits_x86.h) above it on x86; the plain form at every level on
 // ARM64.
 struct MemoHits {
   MemoHitsFn owned;

@@ -49,7 +49,7 @@ std::vector<uint8_t> PictureRgba() {
 
 std::vector<PIXEL_YC> PictureYc(const std::vector<uint8_t>& rgba) {
   std::vector<PIXEL_YC> yc(kPixels);
-  RgbaRowFormFor(CpuLevel::kReference).to_yc(rgba.data(), yc.data(), kPixels);
+  RgbaRowToYcPlain(rgba.data(), yc.data(), kPixels);
   return yc;
 }
 
@@ -127,19 +127,19 @@ int RunKernelBench() {
        fresh_pixels},
       {"RGBA to YC rows",
        [&](CpuLevel level) -> std::function<void()> {
-         const RgbaRowForm& form = RgbaRowFormFor(level);
-         return [&] { form.to_yc(rgba.data(), pixels.data(), kPixels); };
+         const RgbaRowToYcFn form = RgbaRowToYcFor(level);
+         return [&, form] { form(rgba.data(), pixels.data(), kPixels); };
        }},
       {"RGBA from YC rows",
        [&](CpuLevel level) -> std::function<void()> {
-         const RgbaRowForm& form = RgbaRowFormFor(level);
-         return [&] { form.to_rgba(yc.data(), rgba.data(), out.data(), kPixels); };
+         const YcRowToRgbaFn form = YcRowToRgbaFor(level);
+         return [&, form] { form(yc.data(), rgba.data(), out.data(), kPixels); };
        }},
       {"RGBA one pass",
        [&](CpuLevel level) -> std::function<void()> {
-         const RgbaRowForm& form = RgbaRowFormFor(level);
-         if (form.correct == nullptr) return nullptr;
-         return [&] { form.correct(rgba.data(), out.data(), kPixels, turn); };
+         const CorrectRgbaFn form = CorrectRgbaFor(level);
+         if (form == CorrectRgbaPlain && level != CpuLevel::kReference) return nullptr;
+         return [&, form] { form(rgba.data(), out.data(), kPixels, turn); };
        }},
       {"RgbaCorrection",
        [&](CpuLevel level) -> std::function<void()> {

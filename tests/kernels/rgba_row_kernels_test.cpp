@@ -36,7 +36,6 @@ Rgb RgbAt(const std::vector<uint8_t>& rgba, int32_t c) { return Rgb{rgba[4 * c],
 // quick check that runs everywhere (under qemu too) beside the exhaustive ones.
 // The YC values reach past the colours' range, where the bytes clamp.
 TEST_P(KernelTest, RgbaRowsOnRandomRows) {
-  const RgbaRowForm& form = RgbaRowFormFor(level());
   std::mt19937 random(20261219);
   for (int32_t n = 0; n <= 40; ++n) {
     std::vector<uint8_t> rgba(4 * static_cast<size_t>(n));
@@ -48,9 +47,9 @@ TEST_P(KernelTest, RgbaRowsOnRandomRows) {
                    static_cast<int16_t>(static_cast<int>(random() % 6145) - 3072)};
     }
     std::vector<PIXEL_YC> yc(n + 1, PIXEL_YC{7, 7, 7});
-    form.to_yc(rgba.data(), yc.data(), n);
+    RgbaRowToYcFor(level())(rgba.data(), yc.data(), n);
     std::vector<uint8_t> out(rgba.size() + 4, 0xA5);
-    form.to_rgba(turned.data(), rgba.data(), out.data(), n);
+    YcRowToRgbaFor(level())(turned.data(), rgba.data(), out.data(), n);
     for (int32_t c = 0; c < n; ++c) {
       const PIXEL_YC want = YcOfRgb(RgbAt(rgba, c));
       ASSERT_TRUE(yc[c].y == want.y && yc[c].cb == want.cb && yc[c].cr == want.cr)
@@ -70,7 +69,6 @@ TEST_P(KernelTest, RgbaRowsOnRandomRows) {
 // turned can bring: where the single-precision form cannot be sure, the
 // portable loop must take over.
 TEST_P(KernelTest, RgbaBackwardRowsOnAnyYcValues) {
-  const RgbaRowForm& form = RgbaRowFormFor(level());
   std::mt19937 random(7);
   constexpr int32_t kN = 100000;
   std::vector<PIXEL_YC> yc(kN);
@@ -84,7 +82,7 @@ TEST_P(KernelTest, RgbaBackwardRowsOnAnyYcValues) {
   for (int32_t k = 0; k < 5; ++k) yc[k * 13] = beyond[k];
   std::vector<uint8_t> alpha(4 * kN, 0x5A);
   std::vector<uint8_t> out(4 * kN);
-  form.to_rgba(yc.data(), alpha.data(), out.data(), kN);
+  YcRowToRgbaFor(level())(yc.data(), alpha.data(), out.data(), kN);
   int64_t wrong = 0;
   for (int32_t c = 0; c < kN; ++c) {
     const Rgb want = RgbOfYc(yc[c]);
@@ -97,8 +95,7 @@ TEST_P(KernelTest, RgbaBackwardRowsOnAnyYcValues) {
 // remainder after whole groups), in place and not, at tags of different
 // shapes of the turn: pixel by pixel the definition, nothing written beyond.
 TEST_P(KernelTest, RgbaOnePassFormOnShortRuns) {
-  const RgbaRowForm& form = RgbaRowFormFor(level());
-  if (form.correct == nullptr) GTEST_SKIP() << "no one-pass form at this level";
+  const CorrectRgbaFn correct = CorrectRgbaFor(level());
   std::mt19937 random(11);
   for (int16_t tag : {0, 125, -1999, 1800}) {
     const DirectTurn turn = DirectTurnFor(CorrectionSettingOfTag(tag).angle);
@@ -122,20 +119,19 @@ TEST_P(KernelTest, RgbaOnePassFormOnShortRuns) {
       }
       std::vector<uint8_t> out(rgba);
       std::fill_n(out.begin(), 4 * n, uint8_t{0x77});
-      form.correct(rgba.data(), out.data(), n, turn);
+      correct(rgba.data(), out.data(), n, turn);
       EXPECT_EQ(out, want) << "tag " << tag << ", " << n << " pixels";
       std::vector<uint8_t> in_place = rgba;
-      form.correct(in_place.data(), in_place.data(), n, turn);
+      correct(in_place.data(), in_place.data(), n, turn);
       EXPECT_EQ(in_place, want) << "tag " << tag << ", " << n << " pixels in place";
     }
   }
 }
 
 TEST_P(ExhaustiveKernelTest, RgbaForwardRowOnEveryColour) {
-  const RgbaRowForm& form = RgbaRowFormFor(level());
   const std::vector<uint8_t> rgba = EveryColour();
   std::vector<PIXEL_YC> yc(kColours);
-  form.to_yc(rgba.data(), yc.data(), kColours);
+  RgbaRowToYcFor(level())(rgba.data(), yc.data(), kColours);
   int64_t wrong = 0;
   for (int32_t c = 0; c < kColours; ++c) {
     const PIXEL_YC want = YcOfRgb(RgbAt(rgba, c));
@@ -149,7 +145,6 @@ TEST_P(ExhaustiveKernelTest, RgbaForwardRowOnEveryColour) {
 // The backward row against the definition on what a frame can bring it: every
 // colour's YC, turned by the core at a few settings, and an odd row length.
 TEST_P(ExhaustiveKernelTest, RgbaBackwardRowOnEveryColourTurned) {
-  const RgbaRowForm& form = RgbaRowFormFor(level());
   const std::vector<uint8_t> rgba = EveryColour();
   std::vector<PIXEL_YC> plain(kColours);
   for (int32_t c = 0; c < kColours; ++c) plain[c] = YcOfRgb(RgbAt(rgba, c));
@@ -160,7 +155,7 @@ TEST_P(ExhaustiveKernelTest, RgbaBackwardRowOnEveryColourTurned) {
     std::vector<Rgb> want(kColours);
     for (int32_t c = 0; c < kColours; ++c) want[c] = RgbOfYc(yc[c]);
     std::vector<uint8_t> out(rgba.size());
-    form.to_rgba(yc.data(), rgba.data(), out.data(), kColours - 1);
+    YcRowToRgbaFor(level())(yc.data(), rgba.data(), out.data(), kColours - 1);
     int64_t wrong = 0;
     for (int32_t c = 0; c < kColours - 1; ++c) {
       if (out[4 * c] != want[c].r || out[4 * c + 1] != want[c].g || out[4 * c + 2] != want[c].b ||

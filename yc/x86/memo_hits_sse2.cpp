@@ -1,23 +1,23 @@
-#pragma once
+#include "x86/memo_hits_x86.h"
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
+#include "memo_hits.h"
 #include "pixel_yc.h"
 #include "rotation_cache.h"
-#include "memo_hits.h"
 
-// MemoHitsPlain (memo_hits.h) with the slot offsets and the range test
+// MemoHitsPlain (memo_hits.cpp) with the slot offsets and the range test
 // of a group computed in registers with one branch; then each pixel costs a tag
 // compare and the pair's two reads and writes.
 static_assert(kHitGroup == 8, "two loads of 4 pairs make a group");
 
-namespace memo_hits_detail {
+namespace {
 
 // The (cb, cr) words of 4 pixels (24 bytes) as 4 dwords, reading no byte
 // outside them.
-inline __m128i LoadPairsOf4(const char* bytes) {
+__m128i LoadPairsOf4(const char* bytes) {
   // a holds words y0 cb0 cr0 y1 cb1 cr1 y2 cb2; b the words from cr1 on, loaded
   // from byte 8 and shifted, so that the load ends with pixel 3.
   __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -28,7 +28,7 @@ inline __m128i LoadPairsOf4(const char* bytes) {
 }
 
 // Byte offsets of the 8 pixels' slots; false if any pair lies outside the memo.
-inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
+bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
   // cb and cr + 2048 in each 16-bit half: flipping the sign bits makes them
   // offset binary, and a half outside 0..4095 shows in its top 4 bits (a borrow
@@ -46,12 +46,10 @@ inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(outside, _mm_setzero_si128())) == 0xFFFF;
 }
 
-}  // namespace memo_hits_detail
+}  // namespace
 
-// Returns what MemoHitsPlain returns and writes the same pixels.
 template <SlotSharing kSharing>
-inline int32_t MemoHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
-  using namespace memo_hits_detail;
+int32_t MemoHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
   const char* memo = reinterpret_cast<const char*>(slots);
   int32_t done = 0;
   for (; done + kHitGroup <= count; done += kHitGroup) {
@@ -68,3 +66,6 @@ inline int32_t MemoHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* s
   }
   return done;
 }
+
+template int32_t MemoHitsSse2<SlotSharing::kOwned>(PIXEL_YC*, int32_t, const CacheEntry*, int16_t);
+template int32_t MemoHitsSse2<SlotSharing::kShared>(PIXEL_YC*, int32_t, const CacheEntry*, int16_t);
