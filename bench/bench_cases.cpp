@@ -132,7 +132,9 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      PIXEL_YC* pixels = space->work.data();
                      const auto n = static_cast<int32_t>(space->work.size());
                      for (int32_t j = 0; j < n; ++j) {
-                       if (j + kFloorReadAhead < n) PrefetchForWrite(FloorSlotOf(slots, pixels[j + kFloorReadAhead]));
+                       // Asked for as for a write (the walk itself asks only to read).
+                       if (j + kFloorReadAhead < n)
+                         __builtin_prefetch(FloorSlotOf(slots, pixels[j + kFloorReadAhead]), 1);
                        CacheEntry* slot = FloorSlotOf(slots, pixels[j]);
                        std::memcpy(&pixels[j].cb, &slot->cb, 2 * sizeof(int16_t));
                        *slot = CacheEntry{125, pixels[j].cb, pixels[j].cr};
@@ -210,7 +212,8 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
                    }});
   cases.push_back({"rgba from yc/" + name, kFramePixels, [to_yc, yc, in] { to_yc(in, yc->data(), 1024); }, [] {},
                    [to_rgba, yc, in, out] {
-                     for (int64_t k = 0; k < kFramePixels; k += 1024) to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
+                     for (int64_t k = 0; k < kFramePixels; k += 1024)
+                       to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
                    }});
 }
 
