@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rgba_pixel_to_rgba.h"
 #if defined(QUENLOR_X86)
 #include "x86/rgba_rows_x86.h"
 #elif defined(QUENLOR_NEON)
@@ -15,16 +16,6 @@ uint8_t ClampToByte(double rounded) {
   if (rounded < 0.0) return 0;
   if (rounded > 255.0) return 255;
   return static_cast<uint8_t>(rounded);
-}
-
-// Rounds halves away from zero and clamps to 0..255. x - trunc(x) is exact, so
-// the half test is too.
-uint8_t RoundToByte(double x) {
-  // Any PIXEL_YC gives values within a few thousand: int32 holds them.
-  const int32_t t = static_cast<int32_t>(x);
-  const double f = x - static_cast<double>(t);
-  const int32_t v = t + (f >= 0.5) - (f <= -0.5);
-  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 }  // namespace
@@ -69,14 +60,7 @@ void RgbaRowToYcPlain(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) {
 
 // The backward conversion: the definition's own double operations in its order.
 void YcRowToRgbaPlain(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n) {
-  const double s = 255.0 / 4096.0;
-  for (int32_t j = 0; j < n; ++j) {
-    const double y = yc[j].y * s, cb = yc[j].cb * s, cr = yc[j].cr * s;
-    rgba[4 * j] = RoundToByte(y + 1.402 * cr);
-    rgba[4 * j + 1] = RoundToByte((y - 0.344136 * cb) - 0.714136 * cr);
-    rgba[4 * j + 2] = RoundToByte(y + 1.772 * cb);
-    rgba[4 * j + 3] = alpha_from[4 * j + 3];
-  }
+  for (int32_t j = 0; j < n; ++j) rgba_pixel::YcPixelToRgba(yc[j], alpha_from + 4 * j, rgba + 4 * j);
 }
 
 void CorrectRgbaByRows(const uint8_t* in, uint8_t* out, int64_t n, RgbaRowToYcFn to_yc, RotatePixelsFn step,

@@ -10,6 +10,7 @@
 
 #include "direct_turn.h"
 #include "pixel_yc.h"
+#include "rgba_pixel_to_rgba.h"
 #include "rgba_yc.h"
 #include "x86/turn_avx2.h"
 

@@ -9,6 +9,7 @@
 
 #include "direct_turn.h"
 #include "pixel_yc.h"
+#include "rgba_pixel_to_rgba.h"
 #include "rgba_yc.h"
 #include "x86/turn_sse2.h"
 
