@@ -1,19 +1,81 @@
-// The run of memo hits of each CPU level against the plain one: each gets
-// the same crafted rows and the same memo, and must return the same count
-// and write the same pixels. The first difference prints its row.
+// The memo hits' family: each form against the plain one, for a walk that
+// owns the slots and for one that shares them: each gets the same crafted rows
+// and the same memo, and must return the same count and write the same
+// pixels. The first difference prints its row.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <vector>
 
-#include "kernel_levels.h"
+#include "chroma_rotation.h"
+#include "correction_setting.h"
+#include "kernel_family.h"
 #include "memo_hits.h"
+#if defined(QUENLOR_X86)
+#include "x86/memo_hits_x86.h"
+#endif
 
 namespace {
 
 constexpr int16_t kTag = 125;
+
+FormId Pair(MemoHits hits) {
+  return {reinterpret_cast<const void*>(hits.owned), reinterpret_cast<const void*>(hits.shared)};
+}
+
+// One memo where every pair of the bench's frame hits.
+std::shared_ptr<RotationCache> BenchMemo() {
+  auto memo = std::make_shared<RotationCache>();
+  for (CacheEntry& slot : memo->slots) slot = CacheEntry{kEmptyTag, 0, 0};
+  const float angle = CorrectionSettingOfTag(KernelBenchFrame::kTag).angle;
+  for (const PIXEL_YC& p : BenchFrame().yc) {
+    const ChromaPair r = RotateChroma(p.cb, p.cr, angle);
+    memo->slots[CacheSlotIndex(static_cast<uint32_t>(p.cb + kCacheBias), static_cast<uint32_t>(p.cr + kCacheBias))] =
+        CacheEntry{KernelBenchFrame::kTag, r.cb, r.cr};
+  }
+  return memo;
+}
+
+// A row at a time, as the frame walk calls it; the pixels left over at a
+// row's end are not its work.
+KernelBench HitsBench(const char* name, MemoHitsFn MemoHits::*form, const std::shared_ptr<RotationCache>& memo) {
+  auto pixels = std::make_shared<std::vector<PIXEL_YC>>();
+  return {name,
+          [=](CpuLevel level) -> std::function<void()> {
+            const MemoHitsFn run = MemoHitsFor(level).*form;
+            return [=] {
+              for (int32_t row = 0; row < KernelBenchFrame::kHeight; ++row) {
+                run(pixels->data() + row * KernelBenchFrame::kWidth, KernelBenchFrame::kWidth, memo->slots,
+                    KernelBenchFrame::kTag);
+              }
+            };
+          },
+          [pixels] { *pixels = BenchFrame().yc; }};
+}
+
+const KernelFamily& MemoHitsFamily() {
+  static const KernelFamily family{
+      "memo hits",
+      [](CpuLevel level) { return Pair(MemoHitsFor(level)); },
+      {
+          {CpuLevel::kReference, Pair({MemoHitsPlain<SlotSharing::kOwned>, MemoHitsPlain<SlotSharing::kShared>})},
+#if defined(QUENLOR_X86)
+          {CpuLevel::kSse2, Pair({MemoHitsSse2<SlotSharing::kOwned>, MemoHitsSse2<SlotSharing::kShared>})},
+#endif
+      },
+      [] {
+        const std::shared_ptr<RotationCache> memo = BenchMemo();
+        return std::vector<KernelBench>{HitsBench("memo hits (all hits)", &MemoHits::owned, memo),
+                                        HitsBench("memo hits, shared (all hits)", &MemoHits::shared, memo)};
+      },
+  };
+  return family;
+}
+const bool registered = RegisterKernelFamily(MemoHitsFamily());
+QUENLOR_KERNEL_FAMILY_TESTS(MemoHitsTest, MemoHitsFamily());
 
 // Only the slots a row touches matter: one memo serves every case, and each
 // case empties the slots it filled, so that 96 MiB are swept once per test.
@@ -90,7 +152,7 @@ std::vector<PIXEL_YC> RowOfHits(std::mt19937& random, int32_t length = kRowLengt
   return row;
 }
 
-TEST_P(KernelTest, MemoHitsWithEdgeComponentsAtEveryPositionOfAGroup) {
+TEST_P(MemoHitsTest, WithEdgeComponentsAtEveryPositionOfAGroup) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(11);
   SparseMemo memo;
@@ -110,7 +172,7 @@ TEST_P(KernelTest, MemoHitsWithEdgeComponentsAtEveryPositionOfAGroup) {
   }
 }
 
-TEST_P(KernelTest, MemoHitsWithATagMismatchAtEveryPositionOfAGroup) {
+TEST_P(MemoHitsTest, WithATagMismatchAtEveryPositionOfAGroup) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(12);
   SparseMemo memo;
@@ -125,7 +187,7 @@ TEST_P(KernelTest, MemoHitsWithATagMismatchAtEveryPositionOfAGroup) {
   }
 }
 
-TEST_P(KernelTest, MemoHitsOnTheFirstAndLastSlotsAndShortRows) {
+TEST_P(MemoHitsTest, OnTheFirstAndLastSlotsAndShortRows) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(13);
   SparseMemo memo;
@@ -143,7 +205,7 @@ TEST_P(KernelTest, MemoHitsOnTheFirstAndLastSlotsAndShortRows) {
 // Long runs of whole groups: the run must stop where the plain one does, at a
 // miss or a pair outside the memo, and no read may pass the row's end (the
 // sanitizer run sees one).
-TEST_P(KernelTest, MemoHitsOnLongRowsStopWhereThePlainRunStops) {
+TEST_P(MemoHitsTest, OnLongRowsStopWhereThePlainRunStops) {
   if (RunsThePlainForm(level())) GTEST_SKIP() << "the plain form itself";
   std::mt19937 random(14);
   SparseMemo memo;
