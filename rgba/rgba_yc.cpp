@@ -106,6 +106,7 @@ CorrectRgbaFn CorrectRgbaFor(CpuLevel level) {
   if (AtLeast(level, CpuLevel::kAvx2)) return CorrectRgbaAvx2;
   if (AtLeast(level, CpuLevel::kSse2)) return CorrectRgbaSse2;
 #endif
+  // No NEON one pass yet: RgbaCorrection runs NEON's rows and step apart.
   (void)level;
   return CorrectRgbaPlain;
 }
