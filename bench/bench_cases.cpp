@@ -132,7 +132,9 @@ void AddFrameCases(std::vector<BenchCase>& cases, const YcFrame& frame, bool wit
                      PIXEL_YC* pixels = space->work.data();
                      const auto n = static_cast<int32_t>(space->work.size());
                      for (int32_t j = 0; j < n; ++j) {
-                       if (j + kFloorReadAhead < n) PrefetchForWrite(FloorSlotOf(slots, pixels[j + kFloorReadAhead]));
+                       // Asked for as for a write (the walk itself asks only to read).
+                       if (j + kFloorReadAhead < n)
+                         __builtin_prefetch(FloorSlotOf(slots, pixels[j + kFloorReadAhead]), 1);
                        CacheEntry* slot = FloorSlotOf(slots, pixels[j]);
                        std::memcpy(&pixels[j].cb, &slot->cb, 2 * sizeof(int16_t));
                        *slot = CacheEntry{125, pixels[j].cb, pixels[j].cr};
@@ -191,26 +193,27 @@ void AddRgbaCases(std::vector<BenchCase>& cases, const std::string& name, const 
   cases.push_back(
       {"rgba frame/noise", kFramePixels, [] {}, [] {},
        [correction, out, noise] { correction->CorrectFrame(noise->data(), out->data(), kBenchWidth, kBenchHeight); }});
-  const RgbaRowForm& rows = RgbaRowFormFor(level);
+  const RgbaRowToYcFn to_yc = RgbaRowToYcFor(level);
+  const YcRowToRgbaFn to_rgba = YcRowToRgbaFor(level);
   auto yc = std::make_shared<std::vector<PIXEL_YC>>(1024);
   // The three steps apart, a chunk at a time, against the one-pass form.
   const DirectStep step(CorrectionSettingOfTag(125).angle, level);
   cases.push_back({"rgba steps apart/" + name, kFramePixels, [] {}, [] {},
-                   [&rows, yc, in, out, step] {
+                   [to_yc, to_rgba, yc, in, out, step] {
                      for (int64_t k = 0; k < kFramePixels; k += 1024) {
-                       rows.to_yc(in + 4 * k, yc->data(), 1024);
+                       to_yc(in + 4 * k, yc->data(), 1024);
                        step(yc->data(), 1024);
-                       rows.to_rgba(yc->data(), in + 4 * k, out->data() + 4 * k, 1024);
+                       to_rgba(yc->data(), in + 4 * k, out->data() + 4 * k, 1024);
                      }
                    }});
   cases.push_back({"rgba to yc/" + name, kFramePixels, [] {}, [] {},
-                   [&rows, yc, in] {
-                     for (int64_t k = 0; k < kFramePixels; k += 1024) rows.to_yc(in + 4 * k, yc->data(), 1024);
+                   [to_yc, yc, in] {
+                     for (int64_t k = 0; k < kFramePixels; k += 1024) to_yc(in + 4 * k, yc->data(), 1024);
                    }});
-  cases.push_back({"rgba from yc/" + name, kFramePixels, [&rows, yc, in] { rows.to_yc(in, yc->data(), 1024); }, [] {},
-                   [&rows, yc, in, out] {
+  cases.push_back({"rgba from yc/" + name, kFramePixels, [to_yc, yc, in] { to_yc(in, yc->data(), 1024); }, [] {},
+                   [to_rgba, yc, in, out] {
                      for (int64_t k = 0; k < kFramePixels; k += 1024)
-                       rows.to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
+                       to_rgba(yc->data(), in, out->data() + 4 * k, 1024);
                    }});
 }
 

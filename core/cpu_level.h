@@ -6,7 +6,7 @@
 #include <string>
 
 // How wide the fast code may go. One value selects every SIMD family (the
-// direct step, the table hits, the RGBA rows), so that a forced level runs
+// direct step, the memo hits, the RGBA rows), so that a forced level runs
 // nothing wider anywhere. Each binding chooses it once and passes it down;
 // the core never reads the environment.
 //

@@ -4,17 +4,17 @@
 
 namespace {
 
-// A call works through its frame this many pixels at a time, their YC values
-// on its own stack: in the first level of cache between the three steps,
-// nothing shared between threads, nothing that can fail to be had.
-constexpr int32_t kChunk = 1024;
-// Where the level has a one-pass form, it takes runs of up to this many.
+// Where the level has a one-pass kernel, it takes runs of up to this many.
 constexpr int32_t kOnePass = 1 << 20;
 
 }  // namespace
 
 RgbaCorrection::RgbaCorrection(CpuLevel level)
-    : level_(level), direct_step_(0.0f, level), rows_(RgbaRowFormFor(level)) {}
+    : level_(level),
+      direct_step_(0.0f, level),
+      one_pass_(CorrectRgbaFor(level)),
+      to_yc_(RgbaRowToYcFor(level)),
+      to_rgba_(YcRowToRgbaFor(level)) {}
 
 bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width, int64_t height) const {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
@@ -24,18 +24,14 @@ bool RgbaCorrection::CorrectFrame(const uint8_t* in, uint8_t* out, int64_t width
 }
 
 void RgbaCorrection::CorrectRun(const uint8_t* in, uint8_t* out, int64_t pixels) const {
-  if (rows_.correct != nullptr) {
-    for (int64_t done = 0; done < pixels; done += kOnePass) {
-      const auto n = static_cast<int32_t>(std::min<int64_t>(kOnePass, pixels - done));
-      rows_.correct(in + 4 * done, out + 4 * done, n, direct_step_.turn());
-    }
+  if (one_pass_ == CorrectRgbaPlain) {
+    // No one-pass kernel at this level: a call works through its frame a
+    // chunk at a time, by the level's rows and direct step.
+    CorrectRgbaByRows(in, out, pixels, to_yc_, DirectStepFor(level_), direct_step_.turn(), to_rgba_);
     return;
   }
-  PIXEL_YC yc[kChunk];
-  for (int64_t done = 0; done < pixels; done += kChunk) {
-    const auto n = static_cast<int32_t>(std::min<int64_t>(kChunk, pixels - done));
-    rows_.to_yc(in + 4 * done, yc, n);
-    direct_step_(yc, n);
-    rows_.to_rgba(yc, in + 4 * done, out + 4 * done, n);
+  for (int64_t done = 0; done < pixels; done += kOnePass) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(kOnePass, pixels - done));
+    one_pass_(in + 4 * done, out + 4 * done, n, direct_step_.turn());
   }
 }

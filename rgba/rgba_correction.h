@@ -30,7 +30,6 @@ class RgbaCorrection {
     direct_step_ = DirectStep(CorrectionSettingOfTag(tag).angle, level_);
   }
   int16_t tag() const { return tag_; }
-  CpuLevel cpu_level() const { return level_; }
 
   // Corrects height rows of width pixels, contiguous, top row first; in and
   // out may be the same frame. False, with nothing written, when a side is
@@ -46,5 +45,9 @@ class RgbaCorrection {
   int16_t tag_ = 0;
   CpuLevel level_;
   DirectStep direct_step_;  // under tag_'s angle
-  const RgbaRowForm& rows_;
+  // The level's forms: its one-pass kernel, or (where CorrectRgbaFor gives
+  // the plain form) its rows and direct step apart.
+  CorrectRgbaFn one_pass_;
+  RgbaRowToYcFn to_yc_;
+  YcRowToRgbaFn to_rgba_;
 };

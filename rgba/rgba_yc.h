@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "cpu_level.h"
+#include "direct_step.h"
 #include "direct_turn.h"
 #include "pixel_yc.h"
 
@@ -24,23 +24,35 @@ PIXEL_YC YcOfRgb(Rgb c);
 //   each rounded, then clamped to 0..255
 Rgb RgbOfYc(PIXEL_YC p);
 
-// Whole rows of RGBA8888 bytes (R, G, B, A in memory order), the fast forms.
-// Each gives exactly what the two functions above give, pixel by pixel; to_rgba
-// copies alpha from alpha_from, the frame the row came from. Where a level has
-// it, correct runs the whole path (to_yc, the direct step under the turn,
-// to_rgba) in one pass, with the same bytes; in and out may be the same.
-struct RgbaRowForm {
-  const char* name;
-  void (*to_yc)(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
-  void (*to_rgba)(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
-  void (*correct)(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn);
-};
+// Whole rows of RGBA8888 bytes (R, G, B, A in memory order), three families,
+// each with its plain form and the form of a CPU level: the plain form at
+// kReference, above it the widest kernel at or below the level (x86/: SSE2
+// and AVX2; arm64/: NEON's backward row). Every form gives exactly what the
+// two functions above give, pixel by pixel.
 
-// The form of each level this CPU runs, the portable one first. For the
-// tests, which hold every one to the definition.
-std::span<const RgbaRowForm> RgbaRowForms();
+// RGBA to YC, alpha dropped.
+using RgbaRowToYcFn = void (*)(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
+void RgbaRowToYcPlain(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
+RgbaRowToYcFn RgbaRowToYcFor(CpuLevel level);
 
-// The form of a CPU level: the portable loops at kReference, above it the
-// widest SIMD rows at or below the level, named after the level they were
-// written for.
-const RgbaRowForm& RgbaRowFormFor(CpuLevel level);
+// YC to RGBA, alpha copied from alpha_from, the frame the row came from.
+using YcRowToRgbaFn = void (*)(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+void YcRowToRgbaPlain(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);
+YcRowToRgbaFn YcRowToRgbaFor(CpuLevel level);
+
+// The whole path, to YC, the direct step under the turn and back, with the
+// bytes of the rows and the step apart; in and out may be the same. A kernel
+// does it in one pass, the YC values never leaving its registers; the plain
+// form is the rows and the step apart, CorrectRgbaByRows with the plain ones.
+// Where CorrectRgbaFor gives the plain form, the level has no one-pass kernel,
+// and RgbaCorrection runs that level's rows and step apart instead.
+using CorrectRgbaFn = void (*)(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn);
+void CorrectRgbaPlain(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn);
+CorrectRgbaFn CorrectRgbaFor(CpuLevel level);
+
+// The whole path by rows: to_yc, step and to_rgba over a chunk of pixels at a
+// time, their YC values on the caller's stack (in the first level of cache
+// between the three steps, nothing shared between threads, nothing that can
+// fail to be had).
+void CorrectRgbaByRows(const uint8_t* in, uint8_t* out, int64_t n, RgbaRowToYcFn to_yc, RotatePixelsFn step,
+                       const DirectTurn& turn, YcRowToRgbaFn to_rgba);

@@ -14,8 +14,8 @@ ffmpeg -v error -y -i "$photo" -vf "scale=960:540:force_original_aspect_ratio=in
   -frames:v 1 -f rawvideo -pix_fmt rgba "$dir/photo.rgba"
 ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s 960x540 -i "$dir/photo.rgba" \
   -vf "frei0r=filter_name=quenlor:filter_params=$angle" -f rawvideo -pix_fmt rgba "$dir/corrected.rgba"
-build/native/tests/rgba/rgba_reference $tag 960 540 "$dir/photo.rgba" "$dir/reference.rgba"
-cmp -s "$dir/corrected.rgba" "$dir/reference.rgba" || { echo "demo-frei0r: ffmpeg's frame differs from the project's RGBA path" >&2; exit 1; }
+build/native/tests/rgba/rgba_correct $tag 960 540 "$dir/photo.rgba" "$dir/rgba_correct.rgba"
+cmp -s "$dir/corrected.rgba" "$dir/rgba_correct.rgba" || { echo "demo-frei0r: ffmpeg's frame differs from the project's RGBA path" >&2; exit 1; }
 ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s 960x540 -i "$dir/photo.rgba" -f rawvideo -pix_fmt rgba -s 960x540 \
   -i "$dir/corrected.rgba" -filter_complex "[0]scale=640:-2[a];[1]scale=640:-2[b];[a][b]hstack" -frames:v 1 \
   build/frei0r-before-after.png

@@ -5,7 +5,7 @@
 ChromaRotator::ChromaRotator(CpuLevel level, TableMemory memory)
     : level_(level),
       direct_step_(0.0f, level),
-      table_hits_(TableHitsFor(level)),
+      memo_hits_(MemoHitsFor(level)),
       memory_(memory),
       memo_costs_(MemoCostsFor(level)) {}
 
@@ -33,12 +33,12 @@ void ChromaRotator::Judge(bool memo_paid) const {
 
 void ChromaRotator::RotateFrameChroma(const YcFrameView& view) {
   // One thread, nothing else of the rotator meanwhile: the walk owns the slots.
-  Judge(RotateFrameRows(view, tag_, direct_step_, table_hits_, memo_.as<RotationCache>(), Plan()));
+  Judge(RotateFrameRows(view, tag_, direct_step_, memo_hits_, memo_.as<RotationCache>(), Plan()));
 }
 
 void ChromaRotator::RotateClaimedRows(const YcFrameView& view, RowClaims& claims, int32_t rows_per_claim) const {
   // Each thread judges the rows it claims by its own counts.
-  FrameWalker walker(tag_, direct_step_, table_hits_, SlotSharing::kShared, memo_.as<RotationCache>(), Plan(),
+  FrameWalker walker(tag_, direct_step_, memo_hits_, SlotSharing::kShared, memo_.as<RotationCache>(), Plan(),
                      int64_t{view.w} * view.h);
   bool any = false;
   for (RowClaims::Band band = claims.Claim(rows_per_claim); band.first < band.end;

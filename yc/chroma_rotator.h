@@ -11,7 +11,7 @@
 #include "platform/table_memory.h"
 #include "rotation_cache.h"
 #include "row_claims.h"
-#include "table_hits.h"
+#include "memo_hits.h"
 #include "yc_frame.h"
 
 // One instance of the correction: its setting, its own memo and the CPU level
@@ -57,7 +57,7 @@ class ChromaRotator {
   // The setting is the tag and the step's angle, each held once.
   int16_t tag_ = 0;
   DirectStep direct_step_;
-  TableHits table_hits_;
+  MemoHits memo_hits_;
   TableMemory memory_;
   TableBlock memo_;
   MemoUse memo_use_ = MemoUse::kMeasured;

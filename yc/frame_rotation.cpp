@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "table_row.h"
+#include "memo_row.h"
 
-FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, const TableHits& hits, SlotSharing sharing,
+FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, const MemoHits& hits, SlotSharing sharing,
                          RotationCache* memo, const MemoPlan& plan, int64_t frame_pixels)
     : tag_(tag),
       step_(step),
@@ -53,7 +53,7 @@ void FrameWalker::Rows(const YcFrameView& view) {
   }
 }
 
-bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, const TableHits& hits,
+bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, const MemoHits& hits,
                      RotationCache* memo, const MemoPlan& plan) {
   FrameWalker walker(tag, step, hits, SlotSharing::kOwned, memo, plan, int64_t{view.w} * view.h);
   walker.Rows(view);

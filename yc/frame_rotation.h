@@ -5,7 +5,7 @@
 #include "direct_step.h"
 #include "memo_policy.h"
 #include "rotation_cache.h"
-#include "table_hits.h"
+#include "memo_hits.h"
 #include "yc_frame.h"
 
 // Rotates rows in place under the setting of `tag` and `step`: through the
@@ -19,7 +19,7 @@ class FrameWalker {
   // `frame_pixels` sizes the windows: the whole frame's pixels, also where
   // this walker takes a part of it.
   // `sharing`: whether other walkers run on the same memo at once.
-  FrameWalker(int16_t tag, const DirectStep& step, const TableHits& hits, SlotSharing sharing, RotationCache* memo,
+  FrameWalker(int16_t tag, const DirectStep& step, const MemoHits& hits, SlotSharing sharing, RotationCache* memo,
               const MemoPlan& plan, int64_t frame_pixels);
 
   void Rows(const YcFrameView& view);
@@ -30,7 +30,7 @@ class FrameWalker {
  private:
   int16_t tag_;
   const DirectStep& step_;
-  RotateRunOfHitsFn run_of_hits_;
+  MemoHitsFn run_of_hits_;
   SlotSharing sharing_;
   RotationCache* memo_;
   bool measured_;
@@ -45,5 +45,5 @@ class FrameWalker {
 
 // The whole frame by one walker that owns the memo; returns whether the memo
 // paid.
-bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, const TableHits& hits,
+bool RotateFrameRows(const YcFrameView& view, int16_t tag, const DirectStep& step, const MemoHits& hits,
                      RotationCache* memo, const MemoPlan& plan);

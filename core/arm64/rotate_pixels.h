@@ -5,5 +5,5 @@
 #include "direct_turn.h"
 #include "pixel_yc.h"
 
-// Gives exactly what TurnChroma gives every pixel; see x86/turn_kernel.inc.
+// Gives exactly what TurnChroma gives every pixel; see core/simd/turn_kernel.inc.
 void RotatePixelsNeon(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);

@@ -5,6 +5,6 @@
 #include "direct_turn.h"
 #include "pixel_yc.h"
 
-// Each gives exactly what TurnChroma gives every pixel; see turn_kernel.inc.
+// Each gives exactly what TurnChroma gives every pixel; see core/simd/turn_kernel.inc.
 void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);
 void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);

@@ -4,17 +4,12 @@
 
 #include "x86/rotate_pixels.h"
 
-#include <immintrin.h>
-
 #include <cstdint>
 
-#include "chroma_rotation.h"
 #include "direct_turn.h"
 #include "pixel_yc.h"
+#include "x86/turn_avx2.h"
 
-// Everything below is private to this file and this instruction set.
-namespace {
-#include "x86/turn_avx2.inc"
-}  // namespace
-
-void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) { TurnAvx2::TurnPixels(pixels, n, turn); }
+void RotatePixelsAvx2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
+  turn_avx2::TurnAvx2::TurnPixels(pixels, n, turn);
+}

@@ -4,17 +4,12 @@
 
 #include "x86/rotate_pixels.h"
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
-#include "chroma_rotation.h"
 #include "direct_turn.h"
 #include "pixel_yc.h"
+#include "x86/turn_sse2.h"
 
-// Everything below is private to this file and this instruction set.
-namespace {
-#include "x86/turn_sse2.inc"
-}  // namespace
-
-void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) { TurnSse2::TurnPixels(pixels, n, turn); }
+void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
+  turn_sse2::TurnSse2::TurnPixels(pixels, n, turn);
+}

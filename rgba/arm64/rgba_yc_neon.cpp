@@ -1,6 +1,6 @@
-// The row conversions for NEON (chosen in rgba_yc.cpp by the CPU level).
-// NEON is the ARM64 baseline, so the compiler already runs the forward loop of
-// rgba_yc_rows.h sixteen pixels at a time in the portable form as well; the
+// The backward row for NEON (chosen in rgba_yc.cpp by the CPU level). NEON is
+// the ARM64 baseline, so the compiler already runs the plain forward loop
+// sixteen pixels at a time, and the forward row has no NEON kernel; the
 // backward one is written out here, four pixels at a time in pairs of
 // doubles, in the definition's order: IEEE operations give the same doubles in
 // any register, and the rounding is exact (x - trunc(x) has no error).
@@ -9,11 +9,9 @@
 #include <bit>
 
 #include "arm64/rgba_rows_neon.h"
-#include "rgba_yc_rows.h"
+#include "rgba_yc.h"
 
 static_assert(std::endian::native == std::endian::little, "R is the low byte of a pixel's word");
-
-void RgbaRowToYcNeon(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { rgba_rows::ToYc(rgba, yc, n); }
 
 namespace {
 
@@ -69,5 +67,5 @@ void YcRowToRgbaNeon(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgb
     const uint32x4_t px = vorrq_u32(vorrq_u32(r, vshlq_n_u32(g, 8)), vorrq_u32(vshlq_n_u32(b, 16), alpha));
     vst1q_u8(rgba + 4 * j, vreinterpretq_u8_u32(px));
   }
-  rgba_rows::ToRgba(yc + j, alpha_from + 4 * j, rgba + 4 * j, n - j);
+  YcRowToRgbaPlain(yc + j, alpha_from + 4 * j, rgba + 4 * j, n - j);
 }

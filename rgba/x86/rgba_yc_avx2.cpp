@@ -8,15 +8,15 @@
 #include <bit>
 #include <cstdint>
 
-#include "chroma_rotation.h"
 #include "direct_turn.h"
 #include "pixel_yc.h"
-#include "rgba_yc_rows.h"
+#include "rgba_pixel_to_rgba.h"
+#include "rgba_yc.h"
+#include "x86/turn_avx2.h"
 
 namespace {
 #include "x86/rgba_simd_avx2.inc"
 #include "x86/rgba_rows_kernel.inc"
-#include "x86/turn_avx2.inc"
 #include "x86/rgba_turn_kernel.inc"
 }  // namespace
 
@@ -25,5 +25,5 @@ void YcRowToRgbaAvx2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgb
   RgbaRowsKernel<Avx2Rows>::ToRgba(yc, alpha_from, rgba, n);
 }
 void CorrectRgbaAvx2(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn) {
-  RgbaTurnKernel<Avx2Rows, TurnAvx2>::Correct(in, out, n, turn);
+  RgbaTurnKernel<Avx2Rows, turn_avx2::TurnAvx2>::Correct(in, out, n, turn);
 }

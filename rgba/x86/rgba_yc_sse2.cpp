@@ -7,15 +7,15 @@
 #include <bit>
 #include <cstdint>
 
-#include "chroma_rotation.h"
 #include "direct_turn.h"
 #include "pixel_yc.h"
-#include "rgba_yc_rows.h"
+#include "rgba_pixel_to_rgba.h"
+#include "rgba_yc.h"
+#include "x86/turn_sse2.h"
 
 namespace {
 #include "x86/rgba_simd_sse2.inc"
 #include "x86/rgba_rows_kernel.inc"
-#include "x86/turn_sse2.inc"
 #include "x86/rgba_turn_kernel.inc"
 }  // namespace
 
@@ -24,5 +24,5 @@ void YcRowToRgbaSse2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgb
   RgbaRowsKernel<Sse2Rows>::ToRgba(yc, alpha_from, rgba, n);
 }
 void CorrectRgbaSse2(const uint8_t* in, uint8_t* out, int32_t n, const DirectTurn& turn) {
-  RgbaTurnKernel<Sse2Rows, TurnSse2>::Correct(in, out, n, turn);
+  RgbaTurnKernel<Sse2Rows, turn_sse2::TurnSse2>::Correct(in, out, n, turn);
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The plug-in's output equals the frei0r effect's for the same image and tag,
 # byte for byte: the frames from the test host under Wine against those of the
-# native rgba_reference (the effect's RGBA path on raw files).
-#   same_as_frei0r_test.sh RGBA_REFERENCE WINE_RUN TEST_HOST QUENLOR_AUF2 PHOTO_JPG
+# native rgba_correct (the effect's RGBA path on raw files).
+#   same_as_frei0r_test.sh RGBA_CORRECT WINE_RUN TEST_HOST QUENLOR_AUF2 PHOTO_JPG
 set -euo pipefail
-reference=$1 wine_run=$2 host=$3 dll=$4 photo=$5
-[ -x "$reference" ] || { echo "same_as_frei0r: no native rgba_reference at $reference (build the native preset first)" >&2; exit 1; }
+rgba_correct=$1 wine_run=$2 host=$3 dll=$4 photo=$5
+[ -x "$rgba_correct" ] || { echo "same_as_frei0r: no native rgba_correct at $rgba_correct (build the native preset first)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -y -i "$photo" -vf "scale=640:360:force_original_aspect_ratio=increase,crop=640:360" \
@@ -20,7 +20,7 @@ for image in photo:640:360 noise:333:201; do
   "$wine_run" "$host" --correct "$dll" "$w" "$h" "$work/$name.rgba" "$work/$name.auf2.rgba" "${values[@]}" >/dev/null
   : >"$work/$name.frei0r.rgba"
   for tag in "${tags[@]}"; do
-    "$reference" "$tag" "$w" "$h" "$work/$name.rgba" "$work/one.rgba"
+    "$rgba_correct" "$tag" "$w" "$h" "$work/$name.rgba" "$work/one.rgba"
     cat "$work/one.rgba" >>"$work/$name.frei0r.rgba"
   done
   if cmp "$work/$name.auf2.rgba" "$work/$name.frei0r.rgba"; then

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # One real host loads the installed quenlor.so and corrects raw RGBA frames: its
-# output must equal the project's own RGBA path (rgba_reference) byte for byte.
-# Usage: hosts_test.sh ffmpeg|melt|gstreamer BUILD_DIR RGBA_REFERENCE PHOTO
+# output must equal the project's own RGBA path (rgba_correct) byte for byte.
+# Usage: hosts_test.sh ffmpeg|melt|gstreamer BUILD_DIR RGBA_CORRECT PHOTO
 # Exits 77 (skipped) only when the host is not installed.
 set -uo pipefail
-host=$1 build=$2 reference=$3 photo=$4
+host=$1 build=$2 rgba_correct=$3 photo=$4
 angle=0.53125 tag=125  # 12.5 degrees
 
 skip() { echo "SKIP: $1 is not installed (bash scripts/setup.sh installs it)"; exit 77; }
@@ -44,7 +44,7 @@ pattern_rgba() {
 # equals NAME W H IN OUT: OUT is IN through the project's own path, and changed.
 equals() {
   local name=$1 w=$2 h=$3 in=$4 out=$5
-  if ! "$reference" "$tag" "$w" "$h" "$in" "$work/want.rgba"; then fail "$name: rgba_reference"; return; fi
+  if ! "$rgba_correct" "$tag" "$w" "$h" "$in" "$work/want.rgba"; then fail "$name: rgba_correct"; return; fi
   if [ ! -s "$out" ]; then fail "$name: the host wrote nothing"; return; fi
   if ! cmp -s "$work/want.rgba" "$out"; then
     fail "$name: $host's output differs from the project's RGBA path in $(cmp -l "$work/want.rgba" "$out" 2>/dev/null | wc -l) bytes ($(stat -c %s "$out") against $(stat -c %s "$work/want.rgba") bytes)"
@@ -85,7 +85,7 @@ case $host in
           -vf "$(chain "frei0r=filter_name=quenlor:filter_params=$angle")" -f rawvideo -pix_fmt rgba "$work/chain.rgba"); then
       cp "$work/noise.rgba" "$work/chained.rgba"
       for ((k = 0; k < 100; k++)); do
-        "$reference" "$tag" 64 64 "$work/chained.rgba" "$work/next.rgba" && mv "$work/next.rgba" "$work/chained.rgba"
+        "$rgba_correct" "$tag" 64 64 "$work/chained.rgba" "$work/next.rgba" && mv "$work/next.rgba" "$work/chained.rgba"
       done
       if cmp -s "$work/chained.rgba" "$work/chain.rgba"; then
         echo "ok: 100 chained instances under ulimit -v $limit equal the project's RGBA path 100 times"

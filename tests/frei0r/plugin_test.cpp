@@ -80,7 +80,7 @@ std::vector<uint32_t> RandomFrame(size_t pixels, uint32_t seed) {
   return frame;
 }
 
-// What the RGBA layer gives (the same code rgba_reference runs), at the
+// What the RGBA layer gives (the same code rgba_correct runs), at the
 // reference level, so that it shares no fast code with the plug-in.
 std::vector<uint32_t> Want(const std::vector<uint32_t>& in, int32_t w, int32_t h, double angle) {
   RgbaCorrection correction(CpuLevel::kReference);

@@ -10,7 +10,7 @@
 // PAD widens every plane's rows by that many bytes beyond GStreamer's own
 // strides (strides wider than widths); the planes follow one another, as
 // rawvideoparse is told (its frames end with the last plane's last row). `compare` builds what OUT must be from IN
-// (luma, alpha, padding, untouched) and WANT (the command's Y4M output, or rgba_reference's frames), for every frame or
+// (luma, alpha, padding, untouched) and WANT (the command's Y4M output, or rgba_correct's frames), for every frame or
 // only FRAME, and checks OUT byte for byte: exit 0 and a line of what was equal, or 1 and the first difference.
 #include <gst/video/video.h>
 

@@ -2,12 +2,12 @@
 # The element in GStreamer's own programs: gst-inspect-1.0 finds it in the
 # build folder, after cmake --install into a prefix and in one user's folder;
 # gst-launch-1.0 pipelines at every format give the bytes the quenlor command
-# gives on the same frames (YUV, through Y4M) or rgba_reference (RGBA forms);
+# gives on the same frames (YUV, through Y4M) or rgba_correct (RGBA forms);
 # keyframes and a flushing seek; caps changed mid-stream; grey passed through.
-# Usage: hosts_test.sh BUILD_DIR PLUGINS_SUBDIR FRAMES_TOOL QUENLOR RGBA_REFERENCE KEYFRAMED
+# Usage: hosts_test.sh BUILD_DIR PLUGINS_SUBDIR FRAMES_TOOL QUENLOR RGBA_CORRECT KEYFRAMED
 # Exits 77 (skipped) only when GStreamer's programs are not installed.
 set -uo pipefail
-build=$1 subdir=$2 tool=$3 quenlor=$4 reference=$5 keyframed=$6
+build=$1 subdir=$2 tool=$3 quenlor=$4 rgba_correct=$5 keyframed=$6
 angle=12.5 tag=125
 
 command -v gst-launch-1.0 >/dev/null || { echo "SKIP: gst-launch-1.0 (gstreamer1.0-tools) is not installed"; exit 77; }
@@ -50,7 +50,7 @@ export GST_PLUGIN_PATH=$plugins
 # check FORMAT W H PAD FRAMES [THREADS]: random frames through rawvideoparse
 # (rows PAD bytes wider than the samples) and the element on THREADS threads
 # (0, every core, by default), against the command on the same samples or the
-# RGBA reference.
+# RGBA frames of rgba_correct.
 check() {
   local format=$1 w=$2 h=$3 pad=$4 n=$5 threads=${6:-0} layout
   layout=$("$tool" layout "$format" "$w" "$h" "$pad") || { fail "$format: layout"; return; }
@@ -66,7 +66,7 @@ check() {
       fail "$format ${w}x$h: grey is changed"; return ;;
     RGBA | BGRA | ARGB | ABGR | RGBx | BGRx)
       "$tool" rgba "$format" "$w" "$h" "$pad" <"$work/in.raw" >"$work/in.rgba"
-      "$reference" "$tag" "$w" "$h" "$work/in.rgba" "$work/want" || { fail "$format: rgba_reference"; return; } ;;
+      "$rgba_correct" "$tag" "$w" "$h" "$work/in.rgba" "$work/want" || { fail "$format: rgba_correct"; return; } ;;
     *)
       "$tool" y4m "$format" "$w" "$h" "$pad" <"$work/in.raw" >"$work/in.y4m"
       "$quenlor" --angle "$angle" --quiet "$work/in.y4m" "$work/want" || { fail "$format: the command"; return; } ;;
@@ -154,7 +154,7 @@ keyframes Y444_16LE 1024 512 0 6 toward-zero
 
 # Caps changed mid-stream: concat hands the element an 8-bit 4:2:0 stream,
 # then a 10-bit 4:4:4 one of another size, then an RGBA one; each part is
-# the command's (or the reference's) bytes on its own.
+# the command's (or rgba_correct's) bytes on its own.
 "$tool" make I420 33 17 0 2 1 >"$work/a.raw"
 "$tool" make Y444_10LE 20 12 0 2 2 >"$work/b.raw"
 "$tool" make RGBA 16 8 0 2 3 >"$work/c.raw"
@@ -169,7 +169,7 @@ if gst-launch-1.0 -q concat name=c ! quenlor angle=$angle ! filesink location="$
   dd if="$work/abc.raw" of="$work/c.out" bs=1 skip=$((a + b)) status=none
   "$tool" y4m I420 33 17 0 <"$work/a.raw" | "$quenlor" --angle $angle --quiet - "$work/a.want"
   "$tool" y4m Y444_10LE 20 12 0 <"$work/b.raw" | "$quenlor" --angle $angle --quiet - "$work/b.want"
-  "$reference" $tag 16 8 "$work/c.raw" "$work/c.want"
+  "$rgba_correct" $tag 16 8 "$work/c.raw" "$work/c.want"
   if "$tool" compare I420 33 17 0 "$work/a.raw" "$work/a.out" "$work/a.want" >/dev/null &&
     "$tool" compare Y444_10LE 20 12 0 "$work/b.raw" "$work/b.out" "$work/b.want" >/dev/null &&
     "$tool" compare RGBA 16 8 0 "$work/c.raw" "$work/c.out" "$work/c.want" >/dev/null; then

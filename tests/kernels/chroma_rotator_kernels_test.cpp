@@ -1,8 +1,11 @@
-// Each level's ChromaRotator against RotateChroma: whole frames through
+// The host-YC layer's whole correction at each form of its families (the
+// direct step, the memo's hits), against RotateChroma: whole frames through
 // RotateFrameChroma, with its memo (cold and warm) and without, and whatever
 // its memo's policy decides.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,11 +13,62 @@
 #include "chroma_rotation.h"
 #include "chroma_rotator.h"
 #include "correction_setting.h"
+#include "direct_step.h"
+#include "kernel_family.h"
+#include "memo_hits.h"
 #include "memo_policy.h"
-#include "kernel_levels.h"
 #include "rotation_cache.h"
 
 namespace {
+
+// It changes where any family it runs changes.
+const KernelFamily& ChromaRotatorFamily() {
+  static const KernelFamily family{
+      "ChromaRotator",
+      [](CpuLevel level) {
+        const MemoHits hits = MemoHitsFor(level);
+        return FormId{reinterpret_cast<const void*>(DirectStepFor(level)), reinterpret_cast<const void*>(hits.owned),
+                      reinterpret_cast<const void*>(hits.shared)};
+      },
+      {},
+      [] {
+        auto pixels = std::make_shared<std::vector<PIXEL_YC>>();
+        const auto frame = [pixels] {
+          return YcFrameView{pixels->data(), KernelBenchFrame::kWidth, KernelBenchFrame::kHeight,
+                             KernelBenchFrame::kWidth};
+        };
+        const auto fresh = [pixels] { *pixels = BenchFrame().yc; };
+        const auto rotator_at = [](CpuLevel level, bool warm) {
+          auto rotator = std::make_shared<ChromaRotator>(level);
+          rotator->SetSetting(CorrectionSettingOfTag(KernelBenchFrame::kTag));
+          if (warm) {
+            rotator->EnsureRotationCache();
+            std::vector<PIXEL_YC> first = BenchFrame().yc;
+            rotator->RotateFrameChroma(YcFrameView{first.data(), KernelBenchFrame::kWidth, KernelBenchFrame::kHeight,
+                                                   KernelBenchFrame::kWidth});
+          }
+          return rotator;
+        };
+        return std::vector<KernelBench>{
+            {"ChromaRotator, no memo",
+             [=](CpuLevel level) -> std::function<void()> {
+               auto rotator = rotator_at(level, false);
+               return [=] { rotator->RotateFrameChroma(frame()); };
+             },
+             fresh},
+            {"ChromaRotator, warm memo",
+             [=](CpuLevel level) -> std::function<void()> {
+               auto rotator = rotator_at(level, true);
+               return [=] { rotator->RotateFrameChroma(frame()); };
+             },
+             fresh},
+        };
+      },
+  };
+  return family;
+}
+const bool registered = RegisterKernelFamily(ChromaRotatorFamily());
+QUENLOR_KERNEL_FAMILY_TESTS(ChromaRotatorTest, ChromaRotatorFamily());
 
 // A frame of w x h visible pixels inside rows of `stride`, plus one extra row;
 // every pixel gets a distinct pair and a luma marker.
@@ -57,7 +111,7 @@ int64_t FirstDifference(const std::vector<PIXEL_YC>& got, const std::vector<PIXE
 
 const char* MemoName(bool memo) { return memo ? "with the memo" : "without the memo"; }
 
-TEST_P(KernelTest, RotatorTurnsTheRectangleAndLeavesPaddingAndLumaAlone) {
+TEST_P(ChromaRotatorTest, TurnsTheRectangleAndLeavesPaddingAndLumaAlone) {
   for (bool memo : {false, true}) {
     ChromaRotator rotator(level());
     if (memo) rotator.EnsureRotationCache();
@@ -81,7 +135,7 @@ TEST_P(KernelTest, RotatorTurnsTheRectangleAndLeavesPaddingAndLumaAlone) {
 // Frames of every width up to 40 (so every remainder after a vector's lanes
 // and a group of hits) inside padded rows, pairs in the memo's range, at its
 // edges and beyond, twice (the second frame hits where the first filled).
-TEST_P(KernelTest, RotatorOnFramesOfEveryShortWidth) {
+TEST_P(ChromaRotatorTest, OnFramesOfEveryShortWidth) {
   std::mt19937 random(31);
   for (bool memo : {false, true}) {
     ChromaRotator rotator(level());
@@ -128,7 +182,7 @@ std::vector<PIXEL_YC> RowOf(const std::vector<ChromaPair>& pairs) {
   return row;
 }
 
-TEST_P(KernelTest, RotatorOnRowsMixingHitsMissesAndPairsOutsideTheMemo) {
+TEST_P(ChromaRotatorTest, OnRowsMixingHitsMissesAndPairsOutsideTheMemo) {
   // Few distinct pairs, so that rows mix hits, repeats, misses and pairs
   // outside the memo at every position of a group; 37 is no multiple of any.
   std::mt19937 random(5);
@@ -168,7 +222,7 @@ TEST_P(KernelTest, RotatorOnRowsMixingHitsMissesAndPairsOutsideTheMemo) {
   }
 }
 
-TEST_P(KernelTest, RotatorOnLongRowsSwitchingBetweenMissesAndHits) {
+TEST_P(ChromaRotatorTest, OnLongRowsSwitchingBetweenMissesAndHits) {
   // Rows longer than the read-ahead and a batch: every pair distinct (misses
   // one after another), then pairs warmed before (hits), pairs outside the
   // memo, then a few pairs repeating (misses, then hits of the same row).
@@ -279,7 +333,7 @@ double ShareFilled(const ChromaRotator& rotator, const std::vector<PIXEL_YC>& fr
   return static_cast<double>(filled) / static_cast<double>(in_range);
 }
 
-TEST_P(KernelTest, RotatorGivesTheSamePixelsWhateverItsMemoDecides) {
+TEST_P(ChromaRotatorTest, GivesTheSamePixelsWhateverItsMemoDecides) {
   constexpr int32_t kW = 250, kH = 48, kStride = 253;
   const FrameKind kinds[] = {FrameKind::kNoise,   FrameKind::kPalette, FrameKind::kPalette,         FrameKind::kNoise,
                              FrameKind::kPalette, FrameKind::kNoise,   FrameKind::kPaletteThenNoise};
@@ -307,7 +361,7 @@ TEST_P(KernelTest, RotatorGivesTheSamePixelsWhateverItsMemoDecides) {
 // leaves the memo after its first window on its counts alone (its pairs'
 // slots stay unfilled), and a palette's frames fill every slot of theirs;
 // the table's own rule fills every slot of the noise.
-TEST_P(KernelTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
+TEST_P(ChromaRotatorTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
   constexpr int32_t kW = 256, kH = 64;
   std::mt19937 random(10);
   const std::vector<PIXEL_YC> noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);

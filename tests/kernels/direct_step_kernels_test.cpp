@@ -1,10 +1,11 @@
-// Each level's direct step against RotateChroma, pixel by pixel. RotateChroma
-// takes some 0.8 us a pair, thirty times the plain form: what it gives is
-// worked out once and kept for every level.
+// The direct step's family: each form against RotateChroma, pixel by pixel.
+// RotateChroma takes some 0.8 us a pair, thirty times the plain form: what it
+// gives is worked out once and kept for every form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,9 +17,45 @@
 #include "correction_setting.h"
 #include "direct_step.h"
 #include "grid_reference.h"
-#include "kernel_levels.h"
+#include "kernel_family.h"
+#if defined(QUENLOR_X86)
+#include "x86/rotate_pixels.h"
+#elif defined(QUENLOR_NEON)
+#include "arm64/rotate_pixels.h"
+#endif
 
 namespace {
+
+const KernelFamily& DirectStepFamily() {
+  static const KernelFamily family{
+      "direct step",
+      [](CpuLevel level) { return FormId{reinterpret_cast<const void*>(DirectStepFor(level))}; },
+      {
+          {CpuLevel::kReference, {reinterpret_cast<const void*>(RotatePixelsReference)}},
+#if defined(QUENLOR_X86)
+          {CpuLevel::kSse2, {reinterpret_cast<const void*>(RotatePixelsSse2)}},
+          {CpuLevel::kAvx2, {reinterpret_cast<const void*>(RotatePixelsAvx2)}},
+#elif defined(QUENLOR_NEON)
+          {CpuLevel::kNeon, {reinterpret_cast<const void*>(RotatePixelsNeon)}},
+#endif
+      },
+      [] {
+        const DirectTurn turn = DirectTurnFor(CorrectionSettingOfTag(KernelBenchFrame::kTag).angle);
+        auto pixels = std::make_shared<std::vector<PIXEL_YC>>();
+        return std::vector<KernelBench>{
+            {"direct step",
+             [turn, pixels](CpuLevel level) -> std::function<void()> {
+               const RotatePixelsFn form = DirectStepFor(level);
+               return [turn, pixels, form] { form(pixels->data(), KernelBenchFrame::kPixels, turn); };
+             },
+             [pixels] { *pixels = BenchFrame().yc; }},
+        };
+      },
+  };
+  return family;
+}
+const bool registered = RegisterKernelFamily(DirectStepFamily());
+QUENLOR_KERNEL_FAMILY_TESTS(DirectStepTest, DirectStepFamily());
 
 // The level's direct step against the RotateChroma loop; the first difference is printed.
 int64_t Mismatches(CpuLevel level, const std::vector<PIXEL_YC>& in, float angle, const std::vector<ChromaPair>& want) {
@@ -70,14 +107,14 @@ std::vector<Round> RandomRounds() {
   return rounds;
 }
 
-TEST_P(KernelTest, DirectStepOnRandomPairsAndAngles) {
+TEST_P(DirectStepTest, OnRandomPairsAndAngles) {
   static const std::vector<Round> rounds = RandomRounds();
   for (const Round& r : rounds) {
     EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
   }
 }
 
-TEST_P(KernelTest, DirectStepOnEdgePairsAndShortRuns) {
+TEST_P(DirectStepTest, OnEdgePairsAndShortRuns) {
   const std::vector<PIXEL_YC> edges = {{1, 0, 0},
                                        {2, 0, 100},
                                        {3, 100, 0},
@@ -125,7 +162,7 @@ std::vector<Round> LineRounds() {
   return rounds;
 }
 
-TEST_P(KernelTest, DirectStepOnTheAxesAndDiagonals) {
+TEST_P(DirectStepTest, OnTheAxesAndDiagonals) {
   static const std::vector<Round> rounds = LineRounds();
   for (const Round& r : rounds) {
     EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
@@ -172,7 +209,7 @@ std::vector<Round> QuarterTurnRounds() {
   return rounds;
 }
 
-TEST_P(KernelTest, DirectStepAtTheQuarterTurns) {
+TEST_P(DirectStepTest, AtTheQuarterTurns) {
   static const std::vector<Round> rounds = QuarterTurnRounds();
   for (const Round& r : rounds) {
     EXPECT_EQ(Mismatches(level(), r.pixels, AngleOfTag(r.tag), r.want), 0) << "tag " << r.tag;
@@ -183,9 +220,9 @@ TEST_P(KernelTest, DirectStepAtTheQuarterTurns) {
 // where most pairs land near whole numbers or on the edge of a correction
 // (axes at 0, 90 and 180 degrees; -180 meets all three corrections). The
 // levels of one setting run one after another, and share its grid.
-class ExhaustiveGridKernelTest : public testing::TestWithParam<std::tuple<int16_t, CpuLevel>> {};
+class ExhaustiveDirectStepGridTest : public testing::TestWithParam<std::tuple<int16_t, CpuLevel>> {};
 
-TEST_P(ExhaustiveGridKernelTest, DirectStepOnEveryInRangePair) {
+TEST_P(ExhaustiveDirectStepGridTest, OnEveryInRangePair) {
   const auto [tag, level] = GetParam();
   const float angle = AngleOfTag(tag);
   static float kept_angle;
@@ -205,10 +242,10 @@ TEST_P(ExhaustiveGridKernelTest, DirectStepOnEveryInRangePair) {
   EXPECT_EQ(Mismatches(level, grid, angle, *kept), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, ExhaustiveGridKernelTest,
+INSTANTIATE_TEST_SUITE_P(Tags, ExhaustiveDirectStepGridTest,
                          testing::Combine(testing::Values(0, 1, 125, -1234, 2000, 900, -900, 1800, -1800),
-                                          KernelLevels()),
-                         [](const testing::TestParamInfo<ExhaustiveGridKernelTest::ParamType>& info) {
+                                          testing::ValuesIn(FormLevels(DirectStepFamily()))),
+                         [](const testing::TestParamInfo<ExhaustiveDirectStepGridTest::ParamType>& info) {
                            const int tag = std::get<0>(info.param);
                            return (tag < 0 ? "minus" + std::to_string(-tag) : std::to_string(tag)) + "_" +
                                   CpuLevelName(std::get<1>(info.param));

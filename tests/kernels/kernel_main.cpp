@@ -1,13 +1,13 @@
 // The kernel suite: every SIMD family and each layer's whole correction at
-// every CPU level this machine has, against the plain form or the definition.
-// With --bench it prints their speeds instead.
+// each of their forms this machine runs, against the plain form or the
+// definition (kernel_family.h). With --bench it prints their speeds instead.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "cpu_level.h"
-#include "kernel_bench.h"
+#include "kernel_family.h"
 
 int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {

@@ -1,16 +1,20 @@
-// Each level's RgbaCorrection, byte by byte: the reference level's against
+// The RGBA layer's whole correction at each form of its families (the rows,
+// the one pass, the direct step), byte by byte: the reference level's against
 // the definition (YcOfRgb, RotateChroma, RgbOfYc), every other level's
 // against the reference level's, a thirtieth of the definition's time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "chroma_rotation.h"
 #include "correction_setting.h"
-#include "kernel_levels.h"
+#include "direct_step.h"
+#include "kernel_family.h"
 #include "rgba_correction.h"
 #include "rgba_frames.h"
 #include "rgba_yc.h"
@@ -21,6 +25,34 @@ using rgba_frames::Definition;
 using rgba_frames::DifferingBytes;
 using rgba_frames::RandomFrame;
 using rgba_frames::RandomNoise;
+
+// It changes where any family it runs changes.
+const KernelFamily& RgbaCorrectionFamily() {
+  static const KernelFamily family{
+      "RgbaCorrection",
+      [](CpuLevel level) {
+        return FormId{
+            reinterpret_cast<const void*>(DirectStepFor(level)), reinterpret_cast<const void*>(RgbaRowToYcFor(level)),
+            reinterpret_cast<const void*>(YcRowToRgbaFor(level)), reinterpret_cast<const void*>(CorrectRgbaFor(level))};
+      },
+      {},
+      [] {
+        auto out = std::make_shared<std::vector<uint8_t>>(4 * KernelBenchFrame::kPixels);
+        return std::vector<KernelBench>{{"RgbaCorrection", [out](CpuLevel level) -> std::function<void()> {
+                                           auto correction = std::make_shared<RgbaCorrection>(level);
+                                           correction->SetTag(KernelBenchFrame::kTag);
+                                           return [out, correction] {
+                                             correction->CorrectFrame(BenchFrame().rgba.data(), out->data(),
+                                                                      KernelBenchFrame::kWidth,
+                                                                      KernelBenchFrame::kHeight);
+                                           };
+                                         }}};
+      },
+  };
+  return family;
+}
+const bool registered = RegisterKernelFamily(RgbaCorrectionFamily());
+QUENLOR_KERNEL_FAMILY_TESTS(RgbaCorrectionTest, RgbaCorrectionFamily());
 
 std::vector<uint8_t> Corrected(const RgbaCorrection& correction, const std::vector<uint8_t>& in, int32_t w, int32_t h) {
   std::vector<uint8_t> out(in.size());
@@ -40,7 +72,7 @@ std::vector<uint8_t> Expected(CpuLevel level, const std::vector<uint8_t>& rgba, 
 
 // Every colour once (a 4096 x 4096 frame), in place and not: the
 // definition's output.
-TEST_P(ExhaustiveKernelTest, RgbaCorrectionOfEveryColour) {
+TEST_P(ExhaustiveRgbaCorrectionTest, OfEveryColour) {
   constexpr int32_t kSide = 4096;
   std::vector<uint8_t> all(4 * static_cast<size_t>(kSide) * kSide);
   for (uint32_t c = 0; c < (1u << 24); ++c) {
@@ -64,7 +96,7 @@ TEST_P(ExhaustiveKernelTest, RgbaCorrectionOfEveryColour) {
 // and a size that change from frame to frame (so runs end anywhere in a
 // group), on a picture of runs of colours and on noise: every frame equals
 // the definition.
-TEST_P(KernelTest, RgbaCorrectionOfManySettingsInTurnInPlaceAndAtChangingWidths) {
+TEST_P(RgbaCorrectionTest, OfManySettingsInTurnInPlaceAndAtChangingWidths) {
   constexpr int32_t kPixels = 37000;
   const std::vector<uint8_t> pictures[] = {RandomFrame(200, 185, 7), RandomNoise(kPixels, 8)};
   RgbaCorrection correction(level());
@@ -96,7 +128,7 @@ TEST_P(KernelTest, RgbaCorrectionOfManySettingsInTurnInPlaceAndAtChangingWidths)
 // Flat areas: runs of 40 pixels of one colour, for one colour in 4093 (some
 // of them colours the fast forms leave to the exact ones, whose groups must
 // not be copied on).
-TEST_P(KernelTest, RgbaCorrectionOfRunsOfOneColour) {
+TEST_P(RgbaCorrectionTest, OfRunsOfOneColour) {
   constexpr int32_t kRun = 40;
   std::vector<uint8_t> frame;
   for (uint32_t c = 0; c < (1u << 24); c += 4093) {

@@ -1,23 +1,23 @@
-#pragma once
+#include "x86/memo_hits_x86.h"
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
+#include "memo_hits.h"
 #include "pixel_yc.h"
 #include "rotation_cache.h"
-#include "table_hits.h"
 
-// RotateRunOfHitsPlain (table_hits.h) with the slot offsets and the range test
+// MemoHitsPlain (memo_hits.cpp) with the slot offsets and the range test
 // of a group computed in registers with one branch; then each pixel costs a tag
 // compare and the pair's two reads and writes.
 static_assert(kHitGroup == 8, "two loads of 4 pairs make a group");
 
-namespace table_hits_detail {
+namespace {
 
 // The (cb, cr) words of 4 pixels (24 bytes) as 4 dwords, reading no byte
 // outside them.
-inline __m128i LoadPairsOf4(const char* bytes) {
+__m128i LoadPairsOf4(const char* bytes) {
   // a holds words y0 cb0 cr0 y1 cb1 cr1 y2 cb2; b the words from cr1 on, loaded
   // from byte 8 and shifted, so that the load ends with pixel 3.
   __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -27,8 +27,8 @@ inline __m128i LoadPairsOf4(const char* bytes) {
   return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 1, 2, 0)));
 }
 
-// Byte offsets of the 8 pixels' slots; false if any pair lies outside the table.
-inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
+// Byte offsets of the 8 pixels' slots; false if any pair lies outside the memo.
+bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
   // cb and cr + 2048 in each 16-bit half: flipping the sign bits makes them
   // offset binary, and a half outside 0..4095 shows in its top 4 bits (a borrow
@@ -46,13 +46,11 @@ inline bool SlotOffsetsOf8(const PIXEL_YC* pixels, uint32_t* offsets) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(outside, _mm_setzero_si128())) == 0xFFFF;
 }
 
-}  // namespace table_hits_detail
+}  // namespace
 
-// Returns what RotateRunOfHitsPlain returns and writes the same pixels.
 template <SlotSharing kSharing>
-inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
-  using namespace table_hits_detail;
-  const char* table = reinterpret_cast<const char*>(slots);
+int32_t MemoHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheEntry* slots, int16_t tag) {
+  const char* memo = reinterpret_cast<const char*>(slots);
   int32_t done = 0;
   for (; done + kHitGroup <= count; done += kHitGroup) {
     uint32_t offsets[kHitGroup];
@@ -61,10 +59,13 @@ inline int32_t RotateRunOfHitsSse2(PIXEL_YC* pixels, int32_t count, const CacheE
       // being atomic, the compiler no longer does it by itself.
 #pragma GCC unroll 8
     for (int32_t k = 0; k < kHitGroup; ++k) {
-      const auto& slot = *reinterpret_cast<const CacheEntry*>(table + offsets[k]);
+      const auto& slot = *reinterpret_cast<const CacheEntry*>(memo + offsets[k]);
       if (LoadSlotTag<kSharing>(slot) != tag) return done + k;
       CopySlotPair<kSharing>(slot, pixels[done + k]);
     }
   }
   return done;
 }
+
+template int32_t MemoHitsSse2<SlotSharing::kOwned>(PIXEL_YC*, int32_t, const CacheEntry*, int16_t);
+template int32_t MemoHitsSse2<SlotSharing::kShared>(PIXEL_YC*, int32_t, const CacheEntry*, int16_t);

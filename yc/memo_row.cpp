@@ -1,4 +1,4 @@
-#include "table_row.h"
+#include "memo_row.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,7 +104,7 @@ constexpr int32_t kLeastOutsideRun = 4;
 
 template <SlotSharing kSharing>
 void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t tag, const DirectStep& step,
-                          RotateRunOfHitsFn run_of_hits, MemoCounts& counts) {
+                          MemoHitsFn run_of_hits, MemoCounts& counts) {
   CacheEntry* const slots = memo.slots;
   MissBatch<kSharing> batch(row, tag, step);
   // Where misses come thick (noise, a new setting on a busy frame) each waits
@@ -176,6 +176,6 @@ void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t
 }
 
 template void RotateRowThroughMemo<SlotSharing::kShared>(PIXEL_YC*, int32_t, RotationCache&, int16_t, const DirectStep&,
-                                                         RotateRunOfHitsFn, MemoCounts&);
+                                                         MemoHitsFn, MemoCounts&);
 template void RotateRowThroughMemo<SlotSharing::kOwned>(PIXEL_YC*, int32_t, RotationCache&, int16_t, const DirectStep&,
-                                                        RotateRunOfHitsFn, MemoCounts&);
+                                                        MemoHitsFn, MemoCounts&);

@@ -6,7 +6,7 @@
 #include "memo_policy.h"
 #include "pixel_yc.h"
 #include "rotation_cache.h"
-#include "table_hits.h"
+#include "memo_hits.h"
 
 // One row through the memo: hits copy the stored pair (runs of them by
 // `run_of_hits`), misses take the direct step and fill their slot, pairs out of
@@ -14,4 +14,4 @@
 // met is added to `counts`. `run_of_hits` is the form for kSharing.
 template <SlotSharing kSharing>
 void RotateRowThroughMemo(PIXEL_YC* row, int32_t w, RotationCache& memo, int16_t tag, const DirectStep& step,
-                          RotateRunOfHitsFn run_of_hits, MemoCounts& counts);
+                          MemoHitsFn run_of_hits, MemoCounts& counts);
