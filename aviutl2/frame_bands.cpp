@@ -1,8 +1,8 @@
-#include "frame_bands.h"
+#include "aviutl2/frame_bands.h"
 
 #include <algorithm>
 
-#include "float_environment.h"
+#include "core/float_environment.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "rgba_correction.h"
-#include "worker_pool.h"
+#include "rgba/rgba_correction.h"
+#include "aviutl2/worker_pool.h"
 
 // Corrects the frame in place, in bands of rows on the pool's threads when
 // it is big enough to pay for waking them, otherwise on the calling thread;

@@ -2,8 +2,8 @@
 // setting item is video_filter.cpp's, where its value is read). Everything
 // here is writable static data, complete before any code runs, kept for the
 // module's lifetime.
-#include "host_filter2.h"
-#include "video_filter.h"
+#include "aviutl2/host_filter2.h"
+#include "aviutl2/video_filter.h"
 
 #ifndef QUENLOR_VERSION
 #error "QUENLOR_VERSION must be defined by the build"

@@ -1,4 +1,4 @@
-#include "video_filter.h"
+#include "aviutl2/video_filter.h"
 
 #include <windows.h>
 
@@ -8,10 +8,10 @@
 #include <new>
 #include <optional>
 
-#include "float_environment.h"
-#include "frame_bands.h"
-#include "correction_setting.h"
-#include "rgba_correction.h"
+#include "core/float_environment.h"
+#include "aviutl2/frame_bands.h"
+#include "core/correction_setting.h"
+#include "rgba/rgba_correction.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host_filter2.h"
+#include "aviutl2/host_filter2.h"
 
 // The filter's setting items for the plug-in table, null-ended: the one track
 // into which the host writes the angle of each call, in degrees. Writable

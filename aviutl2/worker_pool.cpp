@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include "aviutl2/worker_pool.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chroma_rotator.h"
-#include "correction_setting.h"
-#include "direct_step.h"
-#include "platform/table_memory.h"
-#include "prefetch.h"
-#include "rotation_cache.h"
-#include "rotation_steps.h"
-#include "rgba_correction.h"
+#include "yc/chroma_rotator.h"
+#include "core/correction_setting.h"
+#include "core/direct_step.h"
+#include "core/platform/table_memory.h"
+#include "core/prefetch.h"
+#include "yc/rotation_cache.h"
+#include "core/rotation_steps.h"
+#include "rgba/rgba_correction.h"
 
 #if defined(QUENLOR_BENCH_FFMPEG)
-#include "ffmpeg_hue.h"
+#include "bench/ffmpeg_hue.h"
 #endif
 
 namespace {

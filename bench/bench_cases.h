@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
+#include "bench/bench_data.h"
 
 // How far ahead the slot-read floor asks for its slots.
 inline constexpr int32_t kFloorReadAhead = 64;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pixel_yc.h"
+#include "core/pixel_yc.h"
 
 inline constexpr int32_t kBenchWidth = 1920;
 inline constexpr int32_t kBenchHeight = 1080;

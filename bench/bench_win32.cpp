@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 int main(int argc, char** argv) {
   std::string folder, filter, out_path;

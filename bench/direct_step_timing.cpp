@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "direct_step.h"
+#include "bench/bench_data.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
 #if !defined(QUENLOR_TIMING_ANGLE_PER_CALL)
-#include "rgba_correction.h"
+#include "rgba/rgba_correction.h"
 #endif
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ffmpeg_hue.h"
+#include "bench/ffmpeg_hue.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

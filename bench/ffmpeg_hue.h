@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench_data.h"
+#include "bench/bench_data.h"
 
 struct AVFilterGraph;
 struct AVFilterContext;

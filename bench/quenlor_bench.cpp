@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -1,8 +1,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "decimal.h"
-#include "usable_cpus.h"
+#include "cli/decimal.h"
+#include "cli/usable_cpus.h"
 
 int CpusOfQuota(int64_t quota, int64_t period) {
   if (quota <= 0 || period <= 0) return 0;

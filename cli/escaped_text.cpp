@@ -1,4 +1,4 @@
-#include "escaped_text.h"
+#include "cli/escaped_text.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "frame_writer.h"
+#include "cli/frame_writer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "cli_error.h"
-#include "platform/output_target.h"
+#include "cli/cli_error.h"
+#include "cli/platform/output_target.h"
 
 FrameWriter::FrameWriter(const NamedStream& out, int queued)
     : out_(out), queued_(queued < 1 ? 1 : static_cast<std::size_t>(queued)) {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "named_stream.h"
-#include "platform/worker_thread.h"
+#include "cli/named_stream.h"
+#include "threads/platform/worker_thread.h"
 
 // Writes frames on a thread of its own, in order, so that the next frames are
 // read and corrected while this one is written; up to `queued` frames wait

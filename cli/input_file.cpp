@@ -1,11 +1,11 @@
-#include "input_file.h"
+#include "cli/input_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "cli_error.h"
-#include "platform/output_target.h"
+#include "cli/cli_error.h"
+#include "cli/platform/output_target.h"
 
 InputFile::InputFile(const std::string& path) : stream_(NamedArgument(path, "input")) {
   if (stream_.standard()) return;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "named_stream.h"
+#include "cli/named_stream.h"
 
 // INPUT: a path, or "-" for standard input. Named and looked at once, when
 // the run needs to know what it is, and opened after: a folder is refused

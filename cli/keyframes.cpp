@@ -1,9 +1,9 @@
-#include "keyframes.h"
+#include "cli/keyframes.h"
 
 #include <numeric>
 
-#include "cli_error.h"
-#include "decimal.h"
+#include "cli/cli_error.h"
+#include "cli/decimal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "named_stream.h"
+#include "cli/named_stream.h"
 
-#include "escaped_text.h"
+#include "cli/escaped_text.h"
 
 NamedStream NamedArgument(const std::string& path, const std::string& role) {
   const std::string name = path == "-" ? "standard " + role : role + " '" + EscapedText(path) + "'";

@@ -1,8 +1,8 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <cstdlib>
 
-#include "decimal.h"
+#include "cli/decimal.h"
 
 const char kUsage[] =
     "usage: quenlor [options] INPUT OUTPUT\n"

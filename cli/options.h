@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "keyframes.h"
+#include "cli/keyframes.h"
 
 struct RawYcSize {
   int32_t w;

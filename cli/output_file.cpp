@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "cli/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "cli_error.h"
-#include "platform/output_target.h"
+#include "cli/cli_error.h"
+#include "cli/platform/output_target.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "named_stream.h"
-#include "platform/output_target.h"
+#include "cli/named_stream.h"
+#include "cli/platform/output_target.h"
 
 // Where the corrected stream goes. A path is written to a temporary file in
 // the same folder as the file it names (symbolic links followed) and only

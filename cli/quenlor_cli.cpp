@@ -1,4 +1,4 @@
-#include "quenlor_cli.h"
+#include "cli/quenlor_cli.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,19 +6,19 @@
 #include <new>
 #include <optional>
 
-#include "cli_error.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "escaped_text.h"
-#include "input_file.h"
-#include "options.h"
-#include "platform/worker_thread.h"
-#include "output_file.h"
-#include "progress.h"
-#include "readout_utf8.h"
-#include "media/media_correction.h"
-#include "stream_correction.h"
-#include "usable_cpus.h"
+#include "cli/cli_error.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "cli/escaped_text.h"
+#include "cli/input_file.h"
+#include "cli/options.h"
+#include "threads/platform/worker_thread.h"
+#include "cli/output_file.h"
+#include "cli/progress.h"
+#include "cli/readout_utf8.h"
+#include "cli/media/media_correction.h"
+#include "cli/stream_correction.h"
+#include "cli/usable_cpus.h"
 
 #ifndef QUENLOR_VERSION
 #error "QUENLOR_VERSION must be defined by the build"

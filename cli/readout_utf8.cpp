@@ -1,9 +1,9 @@
-#include "readout_utf8.h"
+#include "cli/readout_utf8.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "correction_setting.h"
+#include "core/correction_setting.h"
 
 namespace {
 // "補正角 %3.1f°": the label and the degree sign in UTF-8.

@@ -1,4 +1,4 @@
-#include "stream_correction.h"
+#include "cli/stream_correction.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cli_error.h"
-#include "frame_writer.h"
-#include "host_pixel_correction.h"
-#include "memo_choice.h"
-#include "platform/output_target.h"
-#include "planar_correction.h"
-#include "progress.h"
-#include "slice_workers.h"
+#include "cli/cli_error.h"
+#include "cli/frame_writer.h"
+#include "yc/host_pixel_correction.h"
+#include "planar/memo_choice.h"
+#include "cli/platform/output_target.h"
+#include "planar/planar_correction.h"
+#include "cli/progress.h"
+#include "threads/slice_workers.h"
 
 static_assert(std::endian::native == std::endian::little, "streams hold little-endian samples and pixels");
 

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "keyframes.h"
-#include "named_stream.h"
-#include "options.h"
-#include "y4m.h"
+#include "cli/keyframes.h"
+#include "cli/named_stream.h"
+#include "cli/options.h"
+#include "cli/y4m.h"
 
-#include "correction_setting.h"
-#include "cpu_level.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
 
 class Progress;
 

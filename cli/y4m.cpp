@@ -1,4 +1,4 @@
-#include "y4m.h"
+#include "cli/y4m.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "cli_error.h"
-#include "decimal.h"
-#include "escaped_text.h"
+#include "cli/cli_error.h"
+#include "cli/decimal.h"
+#include "cli/escaped_text.h"
 
 namespace {
 

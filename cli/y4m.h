@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "named_stream.h"
+#include "cli/named_stream.h"
 
 // A YUV4MPEG2 stream's layout, from its header as ffmpeg writes it.
 struct Y4mFormat {

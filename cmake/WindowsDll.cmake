@@ -15,5 +15,5 @@ function(quenlor_add_windows_dll target)
   target_link_libraries(${target} PRIVATE quenlor_dll_runtime ${arg_LIBRARIES})
 
   add_library(${target}_headers INTERFACE)
-  target_include_directories(${target}_headers INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target}_headers INTERFACE ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "double_double.h"
+#include "core/double_double.h"
 
 // atan(k/64) for k = 0..64 as double-doubles: hi the double nearest, lo the
 // double nearest the rest. The fast arctangent starts from the entry nearest

@@ -1,9 +1,9 @@
-#include "chroma_rotation.h"
+#include "core/chroma_rotation.h"
 
 #include <cfloat>
 
-#include "correctly_rounded_trig.h"
-#include "rotation_steps.h"
+#include "core/correctly_rounded_trig.h"
+#include "core/rotation_steps.h"
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error "double arithmetic must be plain IEEE double: build with SSE2 (-msse2 -mfpmath=sse)"

@@ -1,4 +1,4 @@
-#include "correction_setting.h"
+#include "core/correction_setting.h"
 
 #include <cmath>
 

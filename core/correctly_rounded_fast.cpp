@@ -23,9 +23,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "atan_table.h"
-#include "correctly_rounded_trig.h"
-#include "double_double.h"
+#include "core/atan_table.h"
+#include "core/correctly_rounded_trig.h"
+#include "core/double_double.h"
 
 namespace correctly_rounded {
 namespace {

@@ -12,8 +12,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "correctly_rounded_trig.h"
-#include "fixed_point.h"
+#include "core/correctly_rounded_trig.h"
+#include "core/fixed_point.h"
 
 namespace correctly_rounded {
 namespace {

@@ -1,4 +1,4 @@
-#include "correctly_rounded_trig.h"
+#include "core/correctly_rounded_trig.h"
 
 namespace correctly_rounded {
 

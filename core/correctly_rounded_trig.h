@@ -18,7 +18,7 @@
 //   atan2(cb, cr) has them; (0, 0) gives 0.
 // - sin, cos: |a| <= 64 (the rotation's a stays below 55).
 
-#include "double_double.h"
+#include "core/double_double.h"
 
 namespace correctly_rounded {
 

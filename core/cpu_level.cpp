@@ -1,11 +1,11 @@
-#include "cpu_level.h"
+#include "core/cpu_level.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
 #if defined(QUENLOR_X86)
-#include "x86/cpu_features.h"
+#include "core/x86/cpu_features.h"
 #endif
 
 namespace {

@@ -1,9 +1,9 @@
-#include "direct_step.h"
+#include "core/direct_step.h"
 
 #if defined(QUENLOR_X86)
-#include "x86/rotate_pixels.h"
+#include "core/x86/rotate_pixels.h"
 #elif defined(QUENLOR_NEON)
-#include "arm64/rotate_pixels.h"
+#include "core/arm64/rotate_pixels.h"
 #endif
 
 void RotatePixelsReference(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {

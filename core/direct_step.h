@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "cpu_level.h"
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/cpu_level.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 // The direct step over a run of pixels, each given exactly what RotateChroma
 // gives it, through one setting's turn (direct_turn.h). The forms differ only

@@ -1,10 +1,10 @@
-#include "direct_turn.h"
+#include "core/direct_turn.h"
 
 #include <cmath>
 
-#include "correctly_rounded_trig.h"
-#include "double_double.h"
-#include "rotation_steps.h"
+#include "core/correctly_rounded_trig.h"
+#include "core/double_double.h"
+#include "core/rotation_steps.h"
 
 namespace {
 

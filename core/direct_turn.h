@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "chroma_rotation.h"
+#include "core/chroma_rotation.h"
 
 // RotateChroma as a turn of the pair. Its polar steps have a closed form: with
 // rho = sqrt(cb^2 + cr^2) and r = floor(rho), the rebuilt pair is

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chroma_rotation.h"
+#include "core/chroma_rotation.h"
 
 // What the steps hand to and get from the three functions for one pair.
 struct RotationSteps {

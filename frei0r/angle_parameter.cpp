@@ -1,4 +1,4 @@
-#include "angle_parameter.h"
+#include "frei0r/angle_parameter.h"
 
 #include <cmath>
 #include <cstdio>

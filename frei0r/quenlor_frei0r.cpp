@@ -15,10 +15,10 @@ extern "C" {
 #include <optional>
 #include <string>
 
-#include "angle_parameter.h"
-#include "cpu_level.h"
-#include "float_environment.h"
-#include "rgba_correction.h"
+#include "frei0r/angle_parameter.h"
+#include "core/cpu_level.h"
+#include "core/float_environment.h"
+#include "rgba/rgba_correction.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <optional>
 #include <string>
 
-#include "angle_property.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "float_environment.h"
-#include "memo_choice.h"
-#include "planar_correction.h"
-#include "platform/table_memory.h"
-#include "rgba_correction.h"
-#include "slice_workers.h"
-#include "video_layout.h"
+#include "gst/angle_property.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/float_environment.h"
+#include "planar/memo_choice.h"
+#include "planar/planar_correction.h"
+#include "core/platform/table_memory.h"
+#include "rgba/rgba_correction.h"
+#include "threads/slice_workers.h"
+#include "gst/video_layout.h"
 
 namespace {
 

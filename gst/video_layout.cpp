@@ -1,4 +1,4 @@
-#include "video_layout.h"
+#include "gst/video_layout.h"
 
 VideoLayout LayoutOf(GstVideoFormat format) {
   switch (format) {

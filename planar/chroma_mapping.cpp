@@ -1,4 +1,4 @@
-#include "chroma_mapping.h"
+#include "planar/chroma_mapping.h"
 
 #include <algorithm>
 

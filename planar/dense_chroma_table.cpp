@@ -1,8 +1,8 @@
-#include "dense_chroma_table.h"
+#include "planar/dense_chroma_table.h"
 
 #include <algorithm>
 
-#include "pixel_yc.h"
+#include "core/pixel_yc.h"
 
 namespace {
 

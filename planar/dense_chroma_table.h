@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "chroma_mapping.h"
-#include "correction_setting.h"
-#include "direct_step.h"
-#include "packed_pairs.h"
-#include "platform/table_block.h"
-#include "slice_runner.h"
+#include "planar/chroma_mapping.h"
+#include "core/correction_setting.h"
+#include "core/direct_step.h"
+#include "planar/packed_pairs.h"
+#include "core/platform/table_block.h"
+#include "threads/slice_runner.h"
 
 // What the correction makes of every (cb, cr) sample pair of an 8- to 10-bit
 // stream (65,536 pairs at 8 bits, 1,048,576 at 10), filled once by the direct

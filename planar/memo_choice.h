@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cpu_level.h"
-#include "dense_chroma_table.h"
-#include "host_pair_memo.h"
+#include "core/cpu_level.h"
+#include "planar/dense_chroma_table.h"
+#include "yc/host_pair_memo.h"
 
 // Whether a planar correction's table or memo saves time over the direct step
 // at a CPU level, as measured on the command's clips (docs/performance.md,

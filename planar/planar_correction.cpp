@@ -1,13 +1,13 @@
-#include "planar_correction.h"
+#include "planar/planar_correction.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
 
-#include "direct_step.h"
-#include "packed_pairs.h"
-#include "slice_plan.h"
+#include "core/direct_step.h"
+#include "planar/packed_pairs.h"
+#include "threads/slice_plan.h"
 
 static_assert(std::endian::native == std::endian::little, "planes hold little-endian samples");
 

@@ -5,14 +5,14 @@
 #include <mutex>
 #include <optional>
 
-#include "chroma_mapping.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "dense_chroma_table.h"
-#include "host_pair_memo.h"
-#include "pixel_yc.h"
-#include "platform/table_memory.h"
-#include "slice_runner.h"
+#include "planar/chroma_mapping.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "planar/dense_chroma_table.h"
+#include "yc/host_pair_memo.h"
+#include "core/pixel_yc.h"
+#include "core/platform/table_memory.h"
+#include "threads/slice_runner.h"
 
 // One chroma component of a frame as a host lays it out: sample k of row j
 // at data + j * stride + k * step bytes. A plane of its own has a step of one

@@ -1,6 +1,6 @@
-#include "angle_readout.h"
+#include "plugin/angle_readout.h"
 
-#include "readout_text.h"
+#include "plugin/readout_text.h"
 
 namespace {
 

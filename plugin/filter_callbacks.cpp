@@ -1,17 +1,17 @@
-#include "filter_callbacks.h"
+#include "plugin/filter_callbacks.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
-#include "angle_readout.h"
-#include "chroma_rotator.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "float_environment.h"
-#include "readout_text.h"
-#include "row_claims.h"
+#include "plugin/angle_readout.h"
+#include "yc/chroma_rotator.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/float_environment.h"
+#include "plugin/readout_text.h"
+#include "yc/row_claims.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host_filter.h"
+#include "plugin/host_filter.h"
 
 // The callbacks the registration record hands the host.
 BOOL __cdecl func_proc(FILTER* fp, FILTER_PROC_INFO* fpip);

@@ -1,6 +1,6 @@
-#include "filter_registration.h"
+#include "plugin/filter_registration.h"
 
-#include "filter_callbacks.h"
+#include "plugin/filter_callbacks.h"
 
 #ifndef QUENLOR_VERSION
 #error "QUENLOR_VERSION must be defined by the build"

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "pixel_yc.h"
+#include "core/pixel_yc.h"
 
 struct EXFUNC;
 

@@ -1,8 +1,8 @@
-#include "readout_text.h"
+#include "plugin/readout_text.h"
 
 #include <cstdio>
 
-#include "correction_setting.h"
+#include "core/correction_setting.h"
 
 #define QUENLOR_LABEL_CP932 "\x95\xE2\x90\xB3\x8A\x70"  // 補正角
 

@@ -1,4 +1,4 @@
-#include "rgba_correction.h"
+#include "rgba/rgba_correction.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "rgba_yc.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "rgba/rgba_yc.h"
 
 // The correction on frames of RGBA8888 bytes (R, G, B, A in memory order):
 // each colour to the core's PIXEL_YC (rgba_yc.h), turned by the direct step,

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pixel_yc.h"
+#include "core/pixel_yc.h"
 
 namespace rgba_pixel {
 namespace {

@@ -1,13 +1,13 @@
-#include "rgba_yc.h"
+#include "rgba/rgba_yc.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rgba_pixel_to_rgba.h"
+#include "rgba/rgba_pixel_to_rgba.h"
 #if defined(QUENLOR_X86)
-#include "x86/rgba_rows_x86.h"
+#include "rgba/x86/rgba_rows_x86.h"
 #elif defined(QUENLOR_NEON)
-#include "arm64/rgba_rows_neon.h"
+#include "rgba/arm64/rgba_rows_neon.h"
 #endif
 
 namespace {

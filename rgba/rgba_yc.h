@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 // The bridge between the hosts' 8-bit RGB and the core's PIXEL_YC:
 // y in 0..4096 and cb, cr in -2048..2048 for 0..255, every step rounded as

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "slice_runner.h"
+#include "threads/slice_runner.h"
 
 // How a layer cuts a run of n items (sample pairs, pixels) into slices for a
 // SliceRunner: below kMinSliceItems a run is not worth sharing out, and it is

@@ -1,10 +1,10 @@
-#include "slice_workers.h"
+#include "threads/slice_workers.h"
 
 #include <algorithm>
 #include <new>
 #include <thread>
 
-#include "float_environment.h"
+#include "core/float_environment.h"
 
 SliceWorkers::SliceWorkers(int threads) {
   if (threads <= 1) return;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/worker_thread.h"
-#include "slice_runner.h"
+#include "threads/platform/worker_thread.h"
+#include "threads/slice_runner.h"
 
 // A team of threads kept for the whole run: Run hands the slices of one job
 // to whichever thread is free (the caller takes its share too) and returns

@@ -1,6 +1,6 @@
-#include "chroma_rotator.h"
+#include "yc/chroma_rotator.h"
 
-#include "frame_rotation.h"
+#include "yc/frame_rotation.h"
 
 ChromaRotator::ChromaRotator(CpuLevel level, TableMemory memory)
     : level_(level),

@@ -3,16 +3,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "memo_policy.h"
-#include "platform/table_block.h"
-#include "platform/table_memory.h"
-#include "rotation_cache.h"
-#include "row_claims.h"
-#include "memo_hits.h"
-#include "yc_frame.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "yc/memo_policy.h"
+#include "core/platform/table_block.h"
+#include "core/platform/table_memory.h"
+#include "yc/rotation_cache.h"
+#include "yc/row_claims.h"
+#include "yc/memo_hits.h"
+#include "yc/yc_frame.h"
 
 // One instance of the correction: its setting, its own memo and the CPU level
 // of the kernels it runs. Each host binding holds one per instance of the

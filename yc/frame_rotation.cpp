@@ -1,8 +1,8 @@
-#include "frame_rotation.h"
+#include "yc/frame_rotation.h"
 
 #include <cstddef>
 
-#include "memo_row.h"
+#include "yc/memo_row.h"
 
 FrameWalker::FrameWalker(int16_t tag, const DirectStep& step, const MemoHits& hits, SlotSharing sharing,
                          RotationCache* memo, const MemoPlan& plan, int64_t frame_pixels)

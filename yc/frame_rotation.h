@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "direct_step.h"
-#include "memo_policy.h"
-#include "rotation_cache.h"
-#include "memo_hits.h"
-#include "yc_frame.h"
+#include "core/direct_step.h"
+#include "yc/memo_policy.h"
+#include "yc/rotation_cache.h"
+#include "yc/memo_hits.h"
+#include "yc/yc_frame.h"
 
 // Rotates rows in place under the setting of `tag` and `step`: through the
 // memo, when one is given, as `plan` says (the rows after a window judged

@@ -1,9 +1,9 @@
-#include "host_pair_memo.h"
+#include "yc/host_pair_memo.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "prefetch.h"
+#include "core/prefetch.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "pixel_yc.h"
-#include "platform/table_block.h"
-#include "platform/table_memory.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "core/pixel_yc.h"
+#include "core/platform/table_block.h"
+#include "core/platform/table_memory.h"
 
 // The host's rotated pair of every input pair with both components in
 // -2048..2048 (4097 x 4097 entries, 64 MiB), under one angle: what the host's

@@ -1,9 +1,9 @@
-#include "host_pixel_correction.h"
+#include "yc/host_pixel_correction.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "slice_plan.h"
+#include "threads/slice_plan.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "host_pair_memo.h"
-#include "pixel_yc.h"
-#include "platform/table_memory.h"
-#include "slice_runner.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "yc/host_pair_memo.h"
+#include "core/pixel_yc.h"
+#include "core/platform/table_memory.h"
+#include "threads/slice_runner.h"
 
 // The layer's second way through frames of the host's own pixels (int16 y,
 // cb, cr), beside ChromaRotator: the host pairs' memo (host_pair_memo.h), or

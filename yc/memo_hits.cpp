@@ -1,7 +1,7 @@
-#include "memo_hits.h"
+#include "yc/memo_hits.h"
 
 #if defined(QUENLOR_X86)
-#include "x86/memo_hits_x86.h"
+#include "yc/x86/memo_hits_x86.h"
 #endif
 
 template <SlotSharing kSharing>

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "cpu_level.h"
-#include "pixel_yc.h"
-#include "rotation_cache.h"
+#include "core/cpu_level.h"
+#include "core/pixel_yc.h"
+#include "yc/rotation_cache.h"
 
 // Pixels through the memo a group of kHitGroup at a time, while every pair of
 // a group lies in the memo and hits. Returns how many pixels from the start

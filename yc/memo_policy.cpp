@@ -1,4 +1,4 @@
-#include "memo_policy.h"
+#include "yc/memo_policy.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <x86intrin.h>

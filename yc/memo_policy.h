@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cpu_level.h"
+#include "core/cpu_level.h"
 
 // What a walk through the memo met: in-range pixels whose slot held the
 // current tag (or that repeated the pixel just missed), in-range pixels that

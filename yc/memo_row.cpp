@@ -1,9 +1,9 @@
-#include "memo_row.h"
+#include "yc/memo_row.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "prefetch.h"
+#include "core/prefetch.h"
 
 namespace {
 

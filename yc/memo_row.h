@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "direct_step.h"
-#include "memo_policy.h"
-#include "pixel_yc.h"
-#include "rotation_cache.h"
-#include "memo_hits.h"
+#include "core/direct_step.h"
+#include "yc/memo_policy.h"
+#include "core/pixel_yc.h"
+#include "yc/rotation_cache.h"
+#include "yc/memo_hits.h"
 
 // One row through the memo: hits copy the stored pair (runs of them by
 // `run_of_hits`), misses take the direct step and fill their slot, pairs out of

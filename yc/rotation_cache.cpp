@@ -1,4 +1,4 @@
-#include "rotation_cache.h"
+#include "yc/rotation_cache.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pixel_yc.h"
-#include "platform/table_block.h"
-#include "platform/table_memory.h"
+#include "core/pixel_yc.h"
+#include "core/platform/table_block.h"
+#include "core/platform/table_memory.h"
 
 // One slot of the memo: the tag it was filled under and the output pair.
 struct CacheEntry {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel_yc.h"
+#include "core/pixel_yc.h"
 
 // One frame in the host's buffer: row i, column j is pixels[i * stride + j].
 struct YcFrameView {

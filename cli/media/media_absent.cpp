@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli_error.h"
-#include "media/media_correction.h"
+#include "cli/cli_error.h"
+#include "cli/media/media_correction.h"
 
 // A build without FFmpeg's libraries (the cross builds) reads Y4M only: an
 // input named like a media file is refused as one it cannot read, rather

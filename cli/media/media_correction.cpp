@@ -1,4 +1,4 @@
-#include "media/media_correction.h"
+#include "cli/media/media_correction.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,13 +20,13 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "cli_error.h"
-#include "keyframes.h"
-#include "media/frame_chroma.h"
-#include "memo_choice.h"
-#include "planar_correction.h"
-#include "progress.h"
-#include "slice_workers.h"
+#include "cli/cli_error.h"
+#include "cli/keyframes.h"
+#include "cli/media/frame_chroma.h"
+#include "planar/memo_choice.h"
+#include "planar/planar_correction.h"
+#include "cli/progress.h"
+#include "threads/slice_workers.h"
 
 namespace {
 

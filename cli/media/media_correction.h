@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "named_stream.h"
-#include "stream_correction.h"
+#include "cli/named_stream.h"
+#include "cli/stream_correction.h"
 
 // Media files (MP4, Matroska, MOV, ...) through FFmpeg's libraries, where the
 // build has them (QUENLOR_MEDIA_FILES); the only place that knows libav.

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "cli/platform/output_target.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,4 +1,4 @@
-#include "usable_cpus.h"
+#include "cli/usable_cpus.h"
 
 #include <sched.h>
 #include <unistd.h>

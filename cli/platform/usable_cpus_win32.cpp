@@ -3,7 +3,7 @@
 #include <bit>
 #include <thread>
 
-#include "usable_cpus.h"
+#include "cli/usable_cpus.h"
 
 // The process's affinity within its processor group; a job's CPU rate limit
 // is not read.

@@ -3,13 +3,13 @@
 // SSE2 form does (arm64/turn_neon.h). NEON is the ARM64 baseline: no flag, no
 // check of the CPU.
 
-#include "arm64/rotate_pixels.h"
+#include "core/arm64/rotate_pixels.h"
 
 #include <cstdint>
 
-#include "arm64/turn_neon.h"
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/arm64/turn_neon.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 void RotatePixelsNeon(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn) {
   turn_neon::TurnNeon::TurnPixels(pixels, n, turn);

@@ -12,17 +12,17 @@
 
 #include <cstdint>
 
-#include "chroma_rotation.h"
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 namespace turn_neon {
 namespace {
-#include "arm64/simd_neon.inc"
-#include "simd/simd_unrolled.inc"
-#include "simd/turn_kernel.inc"
-#include "arm64/simd_neon_float.inc"
-#include "simd/turn_float_kernel.inc"
+#include "core/arm64/simd_neon.inc"
+#include "core/simd/simd_unrolled.inc"
+#include "core/simd/turn_kernel.inc"
+#include "core/arm64/simd_neon_float.inc"
+#include "core/simd/turn_float_kernel.inc"
 
 using TurnNeon = TurnFloatKernel<NeonFloat, TurnKernel<Unrolled<Neon, 4>>>;
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/table_memory.h"
+#include "core/platform/table_memory.h"
 
 // One block of a TableMemory, given back with its own size when dropped:
 // what every memo and table holds its memory by. Empty when the memory could

@@ -1,4 +1,4 @@
-#include "table_memory.h"
+#include "core/platform/table_memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

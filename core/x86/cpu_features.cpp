@@ -1,4 +1,4 @@
-#include "x86/cpu_features.h"
+#include "core/x86/cpu_features.h"
 
 // The compiler's check includes the operating system's support for the wide registers.
 bool CpuHasAvx2() {

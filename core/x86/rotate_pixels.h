@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 // Each gives exactly what TurnChroma gives every pixel; see core/simd/turn_kernel.inc.
 void RotatePixelsSse2(PIXEL_YC* pixels, int32_t n, const DirectTurn& turn);

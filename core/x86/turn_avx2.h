@@ -26,17 +26,17 @@
 
 #include <cstdint>
 
-#include "chroma_rotation.h"
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 namespace turn_avx2 {
 namespace {
-#include "x86/simd_avx2.inc"
-#include "simd/simd_unrolled.inc"
-#include "simd/turn_kernel.inc"
-#include "x86/simd_avx2_float.inc"
-#include "simd/turn_float_kernel.inc"
+#include "core/x86/simd_avx2.inc"
+#include "core/simd/simd_unrolled.inc"
+#include "core/simd/turn_kernel.inc"
+#include "core/x86/simd_avx2_float.inc"
+#include "core/simd/turn_float_kernel.inc"
 
 using TurnAvx2 = TurnFloatKernel<Avx2Float, TurnKernel<Unrolled<Avx2, 2>>>;
 }  // namespace

@@ -21,17 +21,17 @@
 
 #include <cstdint>
 
-#include "chroma_rotation.h"
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 namespace turn_sse2 {
 namespace {
-#include "x86/simd_sse2.inc"
-#include "simd/simd_unrolled.inc"
-#include "simd/turn_kernel.inc"
-#include "x86/simd_sse2_float.inc"
-#include "simd/turn_float_kernel.inc"
+#include "core/x86/simd_sse2.inc"
+#include "core/simd/simd_unrolled.inc"
+#include "core/simd/turn_kernel.inc"
+#include "core/x86/simd_sse2_float.inc"
+#include "core/simd/turn_float_kernel.inc"
 
 using TurnSse2 = TurnFloatKernel<Sse2Float, TurnKernel<Unrolled<Sse2, 4>>>;
 }  // namespace

@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "pixel_yc.h"
+#include "core/pixel_yc.h"
 
 void YcRowToRgbaNeon(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);

@@ -8,8 +8,8 @@
 
 #include <bit>
 
-#include "arm64/rgba_rows_neon.h"
-#include "rgba_yc.h"
+#include "rgba/arm64/rgba_rows_neon.h"
+#include "rgba/rgba_yc.h"
 
 static_assert(std::endian::native == std::endian::little, "R is the low byte of a pixel's word");
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "direct_turn.h"
-#include "pixel_yc.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
 
 void RgbaRowToYcSse2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n);
 void YcRowToRgbaSse2(const PIXEL_YC* yc, const uint8_t* alpha_from, uint8_t* rgba, int32_t n);

@@ -1,6 +1,6 @@
 // The RGBA forms for AVX2, the rows and the whole path (compiled with
 // -mavx2, called only where the CPU has it).
-#include "x86/rgba_rows_x86.h"
+#include "rgba/x86/rgba_rows_x86.h"
 
 #include <immintrin.h>
 
@@ -8,16 +8,16 @@
 #include <bit>
 #include <cstdint>
 
-#include "direct_turn.h"
-#include "pixel_yc.h"
-#include "rgba_pixel_to_rgba.h"
-#include "rgba_yc.h"
-#include "x86/turn_avx2.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
+#include "rgba/rgba_pixel_to_rgba.h"
+#include "rgba/rgba_yc.h"
+#include "core/x86/turn_avx2.h"
 
 namespace {
-#include "x86/rgba_simd_avx2.inc"
-#include "x86/rgba_rows_kernel.inc"
-#include "x86/rgba_turn_kernel.inc"
+#include "rgba/x86/rgba_simd_avx2.inc"
+#include "rgba/x86/rgba_rows_kernel.inc"
+#include "rgba/x86/rgba_turn_kernel.inc"
 }  // namespace
 
 void RgbaRowToYcAvx2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { RgbaRowsKernel<Avx2Rows>::ToYc(rgba, yc, n); }

@@ -1,5 +1,5 @@
 // The RGBA forms for SSE2, the x86 baseline: the rows and the whole path.
-#include "x86/rgba_rows_x86.h"
+#include "rgba/x86/rgba_rows_x86.h"
 
 #include <emmintrin.h>
 
@@ -7,16 +7,16 @@
 #include <bit>
 #include <cstdint>
 
-#include "direct_turn.h"
-#include "pixel_yc.h"
-#include "rgba_pixel_to_rgba.h"
-#include "rgba_yc.h"
-#include "x86/turn_sse2.h"
+#include "core/direct_turn.h"
+#include "core/pixel_yc.h"
+#include "rgba/rgba_pixel_to_rgba.h"
+#include "rgba/rgba_yc.h"
+#include "core/x86/turn_sse2.h"
 
 namespace {
-#include "x86/rgba_simd_sse2.inc"
-#include "x86/rgba_rows_kernel.inc"
-#include "x86/rgba_turn_kernel.inc"
+#include "rgba/x86/rgba_simd_sse2.inc"
+#include "rgba/x86/rgba_rows_kernel.inc"
+#include "rgba/x86/rgba_turn_kernel.inc"
 }  // namespace
 
 void RgbaRowToYcSse2(const uint8_t* rgba, PIXEL_YC* yc, int32_t n) { RgbaRowsKernel<Sse2Rows>::ToYc(rgba, yc, n); }

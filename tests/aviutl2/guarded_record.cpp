@@ -1,4 +1,4 @@
-#include "guarded_record.h"
+#include "tests/aviutl2/guarded_record.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "rgba_definition.h"
+#include "tests/aviutl2/rgba_definition.h"
 
 #include <unordered_map>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "rgba_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "rgba/rgba_yc.h"
 
 std::vector<uint8_t> DefinedFrame(const std::vector<uint8_t>& rgba, int16_t tag) {
   const float angle = CorrectionSettingOfTag(tag).angle;

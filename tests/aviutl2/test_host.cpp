@@ -34,17 +34,17 @@
 #include <thread>
 #include <vector>
 
-#include "address_space.h"
-#include "caller_float_states.h"
-#include "cpu_level.h"
-#include "guarded_record.h"
-#include "host_checks.h"
-#include "host_filter2.h"
-#include "load_cycles.h"
-#include "refused_heap.h"
-#include "rgba_correction.h"
-#include "rgba_definition.h"
-#include "seconds_now.h"
+#include "tests/common/windows/address_space.h"
+#include "tests/common/caller_float_states.h"
+#include "core/cpu_level.h"
+#include "tests/aviutl2/guarded_record.h"
+#include "tests/common/windows/host_checks.h"
+#include "aviutl2/host_filter2.h"
+#include "tests/common/windows/load_cycles.h"
+#include "tests/common/windows/refused_heap.h"
+#include "rgba/rgba_correction.h"
+#include "tests/aviutl2/rgba_definition.h"
+#include "tests/common/windows/seconds_now.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "quenlor_cli.h"
+#include "cli/quenlor_cli.h"
 
 // A scratch folder per test, and the command run in-process as a user runs it.
 class CliTest : public testing::Test {

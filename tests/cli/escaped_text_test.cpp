@@ -1,6 +1,6 @@
 // What a message may show of text from the command line, the environment or
 // a file name.
-#include "escaped_text.h"
+#include "cli/escaped_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cli_fixture.h"
+#include "tests/cli/cli_fixture.h"
 
 #ifdef _WIN32
 #include <stdlib.h>

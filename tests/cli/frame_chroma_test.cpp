@@ -1,7 +1,7 @@
 // The media path's chroma planes: each pixel format's samples gathered as the
 // planar layer takes them and scattered back, the semi-planar and
 // high-bit layouts among them, with luma and the unused low bits untouched.
-#include "media/frame_chroma.h"
+#include "cli/media/frame_chroma.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "keyframes.h"
+#include "cli/keyframes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli_error.h"
+#include "cli/cli_error.h"
 
 namespace {
 

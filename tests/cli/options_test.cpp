@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #ifdef __linux__
 #include <sched.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "readout_utf8.h"
-#include "usable_cpus.h"
+#include "cli/readout_utf8.h"
+#include "cli/usable_cpus.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli_fixture.h"
+#include "tests/cli/cli_fixture.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

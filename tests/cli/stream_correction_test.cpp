@@ -5,12 +5,12 @@
 #include <cstring>
 #include <random>
 
-#include "chroma_mapping.h"
-#include "chroma_rotation.h"
-#include "chroma_rotator.h"
-#include "cli_fixture.h"
-#include "correction_setting.h"
-#include "known_rotations.h"
+#include "planar/chroma_mapping.h"
+#include "core/chroma_rotation.h"
+#include "yc/chroma_rotator.h"
+#include "tests/cli/cli_fixture.h"
+#include "core/correction_setting.h"
+#include "tests/common/known_rotations.h"
 
 namespace {
 

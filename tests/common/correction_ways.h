@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "platform/table_memory.h"
+#include "core/platform/table_memory.h"
 
 // Memory that is never there, as under an exhausted address space.
 inline TableMemory RefusingMemory() {

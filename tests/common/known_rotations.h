@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "chroma_rotation.h"
+#include "core/chroma_rotation.h"
 
 // Pairs whose rotation is known independently of the code: each follows by
 // hand from the filter's definition (whole-number length, direction in degrees

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "slice_runner.h"
+#include "threads/slice_runner.h"
 
 // A host's threads as a simple host would lend them: threads made for each
 // job, taking the slices in turn. The slices really run at once, so

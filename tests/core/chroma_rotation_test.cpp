@@ -1,12 +1,12 @@
-#include "chroma_rotation.h"
+#include "core/chroma_rotation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "correction_setting.h"
-#include "known_rotations.h"
+#include "core/correction_setting.h"
+#include "tests/common/known_rotations.h"
 
 namespace {
 

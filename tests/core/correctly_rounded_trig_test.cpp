@@ -1,7 +1,7 @@
 // The correctly rounded atan2, sin and cos against MPFR, on the arguments
 // that decide pixels.
 
-#include "correctly_rounded_trig.h"
+#include "core/correctly_rounded_trig.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "atan_table.h"
-#include "correction_setting.h"
-#include "mpfr_oracle.h"
-#include "rotation_arguments.h"
+#include "core/atan_table.h"
+#include "core/correction_setting.h"
+#include "tests/core/mpfr_oracle.h"
+#include "tests/core/rotation_arguments.h"
 
 namespace {
 

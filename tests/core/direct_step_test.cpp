@@ -1,4 +1,4 @@
-#include "direct_step.h"
+#include "core/direct_step.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
+#include "core/chroma_rotation.h"
 
 // RotateChroma over every pair of the in-range grid at one angle, cb the
 // first index (pair (cb, cr) at (cb + 2048) * 4096 + cr + 2048): the grid

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chroma_rotation.h"
-#include "correctly_rounded_trig.h"
-#include "rotation_steps.h"
+#include "core/chroma_rotation.h"
+#include "core/correctly_rounded_trig.h"
+#include "core/rotation_steps.h"
 
 struct RotationArguments {
   double b, c;  // atan2(b, c)

@@ -14,9 +14,9 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "angle_parameter.h"
-#include "caller_float_states.h"
-#include "rgba_correction.h"
+#include "frei0r/angle_parameter.h"
+#include "tests/common/caller_float_states.h"
+#include "rgba/rgba_correction.h"
 
 namespace {
 

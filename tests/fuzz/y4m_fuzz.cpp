@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cli_error.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "stream_correction.h"
+#include "cli/cli_error.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "cli/stream_correction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");

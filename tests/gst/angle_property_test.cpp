@@ -1,7 +1,7 @@
 // The element's angle property to the setting's tag: tenths, halves away from
 // zero, the ends clamped, and back.
-#include "angle_property.h"
-#include "correction_setting.h"
+#include "gst/angle_property.h"
+#include "core/correction_setting.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "video_layout.h"
+#include "gst/video_layout.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "chroma_rotator.h"
-#include "correction_setting.h"
-#include "direct_step.h"
-#include "kernel_family.h"
-#include "memo_hits.h"
-#include "memo_policy.h"
-#include "rotation_cache.h"
+#include "core/chroma_rotation.h"
+#include "yc/chroma_rotator.h"
+#include "core/correction_setting.h"
+#include "core/direct_step.h"
+#include "tests/kernels/kernel_family.h"
+#include "yc/memo_hits.h"
+#include "yc/memo_policy.h"
+#include "yc/rotation_cache.h"
 
 namespace {
 

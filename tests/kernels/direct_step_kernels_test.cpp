@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "direct_step.h"
-#include "grid_reference.h"
-#include "kernel_family.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "core/direct_step.h"
+#include "tests/core/grid_reference.h"
+#include "tests/kernels/kernel_family.h"
 #if defined(QUENLOR_X86)
-#include "x86/rotate_pixels.h"
+#include "core/x86/rotate_pixels.h"
 #elif defined(QUENLOR_NEON)
-#include "arm64/rotate_pixels.h"
+#include "core/arm64/rotate_pixels.h"
 #endif
 
 namespace {

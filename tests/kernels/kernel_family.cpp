@@ -1,11 +1,11 @@
-#include "kernel_family.h"
+#include "tests/kernels/kernel_family.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
 
-#include "rgba_yc.h"
+#include "rgba/rgba_yc.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cpu_level.h"
-#include "pixel_yc.h"
+#include "core/cpu_level.h"
+#include "core/pixel_yc.h"
 
 // What a level runs of a family, as the addresses of its functions (a pair for
 // the memo's hits, every family it runs for a whole correction).

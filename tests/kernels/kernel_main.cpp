@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cpu_level.h"
-#include "kernel_family.h"
+#include "core/cpu_level.h"
+#include "tests/kernels/kernel_family.h"
 
 int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {

@@ -10,12 +10,12 @@
 #include <sstream>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "kernel_family.h"
-#include "memo_hits.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "tests/kernels/kernel_family.h"
+#include "yc/memo_hits.h"
 #if defined(QUENLOR_X86)
-#include "x86/memo_hits_x86.h"
+#include "yc/x86/memo_hits_x86.h"
 #endif
 
 namespace {

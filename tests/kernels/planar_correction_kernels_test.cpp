@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "direct_step.h"
-#include "kernel_family.h"
-#include "planar_correction.h"
-#include "planar_planes.h"
+#include "core/direct_step.h"
+#include "tests/kernels/kernel_family.h"
+#include "planar/planar_correction.h"
+#include "tests/planar/planar_planes.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "direct_step.h"
-#include "kernel_family.h"
-#include "rgba_correction.h"
-#include "rgba_frames.h"
-#include "rgba_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "core/direct_step.h"
+#include "tests/kernels/kernel_family.h"
+#include "rgba/rgba_correction.h"
+#include "tests/rgba/rgba_frames.h"
+#include "rgba/rgba_yc.h"
 
 namespace {
 

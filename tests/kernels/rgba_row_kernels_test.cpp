@@ -11,15 +11,15 @@
 #include <random>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "direct_step.h"
-#include "kernel_family.h"
-#include "rgba_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "core/direct_step.h"
+#include "tests/kernels/kernel_family.h"
+#include "rgba/rgba_yc.h"
 #if defined(QUENLOR_X86)
-#include "x86/rgba_rows_x86.h"
+#include "rgba/x86/rgba_rows_x86.h"
 #elif defined(QUENLOR_NEON)
-#include "arm64/rgba_rows_neon.h"
+#include "rgba/arm64/rgba_rows_neon.h"
 #endif
 
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "planar_correction.h"
-#include "planar_planes.h"
-#include "test_slices.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "planar/planar_correction.h"
+#include "tests/planar/planar_planes.h"
+#include "tests/common/test_slices.h"
 
 namespace {
 

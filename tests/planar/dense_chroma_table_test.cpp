@@ -1,13 +1,13 @@
 // The dense table against the per-pixel path, for every sample pair.
-#include "dense_chroma_table.h"
+#include "planar/dense_chroma_table.h"
 
 #include <gtest/gtest.h>
 
-#include "chroma_mapping.h"
-#include "chroma_rotation.h"
-#include "platform/table_memory.h"
-#include "slice_runner.h"
-#include "test_slices.h"
+#include "planar/chroma_mapping.h"
+#include "core/chroma_rotation.h"
+#include "core/platform/table_memory.h"
+#include "threads/slice_runner.h"
+#include "tests/common/test_slices.h"
 
 namespace {
 

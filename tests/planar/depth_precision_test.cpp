@@ -10,12 +10,12 @@
 #include <random>
 #include <vector>
 
-#include "chroma_mapping.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "planar_correction.h"
-#include "planar_planes.h"
-#include "test_slices.h"
+#include "planar/chroma_mapping.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "planar/planar_correction.h"
+#include "tests/planar/planar_planes.h"
+#include "tests/common/test_slices.h"
 
 namespace {
 

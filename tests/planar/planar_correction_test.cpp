@@ -1,15 +1,15 @@
 // The planar layer against the per-pair definition: every depth, with and
 // without its table or memo, warm and cold, on one thread and several.
-#include "planar_correction.h"
+#include "planar/planar_correction.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "planar_planes.h"
-#include "test_slices.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "tests/planar/planar_planes.h"
+#include "tests/common/test_slices.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "chroma_mapping.h"
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "correction_ways.h"
-#include "cpu_level.h"
-#include "planar_correction.h"
-#include "platform/table_memory.h"
-#include "test_slices.h"
+#include "planar/chroma_mapping.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "tests/common/correction_ways.h"
+#include "core/cpu_level.h"
+#include "planar/planar_correction.h"
+#include "core/platform/table_memory.h"
+#include "tests/common/test_slices.h"
 
 struct Planes {
   std::vector<uint8_t> cb, cr;

@@ -2,7 +2,7 @@
 // before r + 1 of any, so that a noisy spell of the shared machine is spread
 // over the cases; the fastest repetition counts.
 
-#include "host_bench.h"
+#include "tests/plugin/host_bench.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "address_space.h"
-#include "bench_data.h"
-#include "host_threads.h"
-#include "seconds_now.h"
+#include "tests/common/windows/address_space.h"
+#include "bench/bench_data.h"
+#include "tests/plugin/host_threads.h"
+#include "tests/common/windows/seconds_now.h"
 
 namespace {
 

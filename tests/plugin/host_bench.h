@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host_filter.h"
+#include "plugin/host_filter.h"
 
 using GetFilterTableFn = FILTER_DLL*(__cdecl*)(void);
 

@@ -1,4 +1,4 @@
-#include "host_threads.h"
+#include "tests/plugin/host_threads.h"
 
 #include <cstdio>
 #include <vector>

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "caller_float_states.h"
-#include "host_filter.h"
+#include "tests/common/caller_float_states.h"
+#include "plugin/host_filter.h"
 
 // exec_multi_thread_func as the editor provides it: func once on each of
 // g_host_threads real threads, the calling one among them, returning when all

@@ -1,11 +1,11 @@
-#include "readout_text.h"
+#include "plugin/readout_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "correction_setting.h"
+#include "core/correction_setting.h"
 
 namespace {
 

@@ -23,18 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "address_space.h"
-#include "caller_float_states.h"
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "host_checks.h"
-#include "host_bench.h"
-#include "host_filter.h"
-#include "host_threads.h"
-#include "known_rotations.h"
-#include "load_cycles.h"
-#include "refused_heap.h"
+#include "tests/common/windows/address_space.h"
+#include "tests/common/caller_float_states.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "tests/common/windows/host_checks.h"
+#include "tests/plugin/host_bench.h"
+#include "plugin/host_filter.h"
+#include "tests/plugin/host_threads.h"
+#include "tests/common/known_rotations.h"
+#include "tests/common/windows/load_cycles.h"
+#include "tests/common/windows/refused_heap.h"
 
 namespace {
 

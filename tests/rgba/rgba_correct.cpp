@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cpu_level.h"
-#include "rgba_correction.h"
+#include "core/cpu_level.h"
+#include "rgba/rgba_correction.h"
 
 int main(int argc, char** argv) {
   if (argc != 6) {

@@ -1,4 +1,4 @@
-#include "rgba_correction.h"
+#include "rgba/rgba_correction.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "rgba_frames.h"
+#include "tests/rgba/rgba_frames.h"
 
 namespace {
 

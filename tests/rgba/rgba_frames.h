@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "rgba_yc.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "rgba/rgba_yc.h"
 
 namespace rgba_frames {
 

@@ -1,4 +1,4 @@
-#include "rgba_yc.h"
+#include "rgba/rgba_yc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The team of threads: every slice of a job runs exactly once, on
 // however many threads the system gave, however many slices there are.
-#include "slice_workers.h"
+#include "threads/slice_workers.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "correctly_rounded_trig.h"
-#include "mpfr_oracle.h"
-#include "rotation_steps.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "core/correctly_rounded_trig.h"
+#include "tests/core/mpfr_oracle.h"
+#include "core/rotation_steps.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "direct_turn.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "core/direct_turn.h"
 
 namespace {
 

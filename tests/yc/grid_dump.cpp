@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "chroma_rotator.h"
-#include "correction_setting.h"
+#include "yc/chroma_rotator.h"
+#include "core/correction_setting.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

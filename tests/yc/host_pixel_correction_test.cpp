@@ -1,7 +1,7 @@
 // The host-YC layer's second way, HostPixelCorrection and its host pairs'
 // memo, against RotateChroma: in and out of the memo's range, with and without
 // the memo, cold and warm, on one thread and several.
-#include "host_pixel_correction.h"
+#include "yc/host_pixel_correction.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "correction_setting.h"
-#include "correction_ways.h"
-#include "cpu_level.h"
-#include "direct_step.h"
-#include "host_pair_memo.h"
-#include "test_slices.h"
+#include "core/chroma_rotation.h"
+#include "core/correction_setting.h"
+#include "tests/common/correction_ways.h"
+#include "core/cpu_level.h"
+#include "core/direct_step.h"
+#include "yc/host_pair_memo.h"
+#include "tests/common/test_slices.h"
 
 namespace {
 

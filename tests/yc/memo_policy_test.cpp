@@ -3,7 +3,7 @@
 // walked (a frame here is the counts of its windows, as the walk meets them,
 // and the ticks they would take).
 
-#include "memo_policy.h"
+#include "yc/memo_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "rotation_cache.h"
+#include "yc/rotation_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "chroma_rotator.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "grid_reference.h"
-#include "platform/table_memory.h"
+#include "core/chroma_rotation.h"
+#include "yc/chroma_rotator.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "tests/core/grid_reference.h"
+#include "core/platform/table_memory.h"
 
 namespace {
 

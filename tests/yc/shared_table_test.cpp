@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "chroma_rotation.h"
-#include "chroma_rotator.h"
-#include "correction_setting.h"
-#include "cpu_level.h"
-#include "row_claims.h"
+#include "core/chroma_rotation.h"
+#include "yc/chroma_rotator.h"
+#include "core/correction_setting.h"
+#include "core/cpu_level.h"
+#include "yc/row_claims.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "worker_thread.h"
+#include "threads/platform/worker_thread.h"
 
 #include <pthread.h>
 

@@ -1,12 +1,12 @@
-#include "x86/memo_hits_x86.h"
+#include "yc/x86/memo_hits_x86.h"
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
-#include "memo_hits.h"
-#include "pixel_yc.h"
-#include "rotation_cache.h"
+#include "yc/memo_hits.h"
+#include "core/pixel_yc.h"
+#include "yc/rotation_cache.h"
 
 // MemoHitsPlain (memo_hits.cpp) with the slot offsets and the range test
 // of a group computed in registers with one branch; then each pixel costs a tag

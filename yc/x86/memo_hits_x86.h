@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "pixel_yc.h"
-#include "rotation_cache.h"
+#include "core/pixel_yc.h"
+#include "yc/rotation_cache.h"
 
 // Returns what MemoHitsPlain returns and writes the same pixels.
 template <SlotSharing kSharing>

@@ -1,4 +1,4 @@
-#include "address_space.h"
+#include "tests/common/windows/address_space.h"
 
 std::size_t CommittedPrivateBytes() {
   std::size_t total = 0;

@@ -1,7 +1,7 @@
-#include "load_cycles.h"
+#include "tests/common/windows/load_cycles.h"
 
-#include "address_space.h"
-#include "seconds_now.h"
+#include "tests/common/windows/address_space.h"
+#include "tests/common/windows/seconds_now.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "refused_heap.h"
+#include "tests/common/windows/refused_heap.h"
 
 #include <atomic>
 #include <cstdlib>
