@@ -29,8 +29,8 @@ bool g_exited = false;
 // runs the fastest level instead.
 CpuLevel LevelToRun() { return CpuLevelNamedOrFastest(std::getenv("QUENLOR_CPU")); }
 
-// QUENLOR_MEMO=table walks every pixel in the table's range through it, as
-// the table's own rule does, and QUENLOR_MEMO=direct none: for benchmarks
+// QUENLOR_MEMO=table walks every pixel in the memo's range through it, as
+// the memo's own rule does, and QUENLOR_MEMO=direct none: for benchmarks
 // that weigh the measured walk against both. Same pixels every way.
 MemoUse MemoUseToRun() {
   const char* value = std::getenv("QUENLOR_MEMO");

@@ -360,7 +360,7 @@ TEST_P(ChromaRotatorTest, GivesTheSamePixelsWhateverItsMemoDecides) {
 // not pay (whether its counts or its clock said so), the next noise frame
 // leaves the memo after its first window on its counts alone (its pairs'
 // slots stay unfilled), and a palette's frames fill every slot of theirs;
-// the table's own rule fills every slot of the noise.
+// the memo's own rule fills every slot of the noise.
 TEST_P(ChromaRotatorTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
   constexpr int32_t kW = 256, kH = 64;
   std::mt19937 random(10);
