@@ -29,7 +29,6 @@ constexpr Rung kLadder[] = {
 #if defined(QUENLOR_X86)
     {CpuLevel::kSse2, "sse2", Always},  // every x86 build is compiled for it
     {CpuLevel::kAvx2, "avx2", CpuHasAvx2},
-    {CpuLevel::kScratch, "scratch", CpuHasAvx2},
 #elif defined(QUENLOR_NEON)
     {CpuLevel::kNeon, "neon", Always},  // every ARM64 Linux system has it
 #endif
@@ -42,7 +41,6 @@ constexpr Rung kElsewhere[] = {
 #if !defined(QUENLOR_X86)
     {CpuLevel::kSse2, "sse2", nullptr},
     {CpuLevel::kAvx2, "avx2", nullptr},
-    {CpuLevel::kScratch, "scratch", nullptr},
 #endif
 #if !defined(QUENLOR_NEON)
     {CpuLevel::kNeon, "neon", nullptr},

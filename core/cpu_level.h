@@ -19,7 +19,6 @@ enum class CpuLevel : uint8_t {
   kReference = 0x00,  // the plain C++ forms only, on every architecture
   kSse2 = 0x10,       // the x86 baseline
   kAvx2 = 0x11,
-  kScratch = 0x12,
   kNeon = 0x20,  // the ARM64 baseline (Advanced SIMD)
 };
 
