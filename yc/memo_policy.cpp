@@ -12,16 +12,16 @@ MemoCosts MemoCostsFor(CpuLevel level) {
   // new setting (its slots near one another; misses far apart, as noise's,
   // cost several times more, which the timed windows find), a pixel outside
   // the memo, the direct step.
-  switch (level) {
-    // A miss here is priced as far apart (every pair distinct): the clock
-    // does not run, and a photograph's misses cost little beside the step.
-    case CpuLevel::kReference: return MemoCosts{800, 56000, 27000, 27000, false};
-    case CpuLevel::kSse2: return MemoCosts{750, 5500, 4000, 3900, true};
-    case CpuLevel::kAvx2: return MemoCosts{750, 4000, 2000, 1800, true};
-    // ARM64 runs the plain hits with the NEON step; untimed on a real CPU, so
-    // taken as SSE2's.
-    default: return MemoCosts{750, 5500, 4000, 3900, true};
-  }
+  // Asked widest first, as the kernels are: a level without costs of its own
+  // takes those of the widest rung below it until it is measured.
+  if (AtLeast(level, CpuLevel::kAvx2)) return MemoCosts{750, 4000, 2000, 1800, true};
+  if (AtLeast(level, CpuLevel::kSse2)) return MemoCosts{750, 5500, 4000, 3900, true};
+  // A miss here is priced as far apart (every pair distinct): the clock does
+  // not run, and a photograph's misses cost little beside the step.
+  if (level == CpuLevel::kReference) return MemoCosts{800, 56000, 27000, 27000, false};
+  // ARM64 runs the plain hits with the NEON step; untimed on a real CPU, so
+  // taken as SSE2's.
+  return MemoCosts{750, 5500, 4000, 3900, true};
 }
 
 bool MemoPays(const MemoCounts& counts, const MemoCosts& costs, int32_t limit) {
