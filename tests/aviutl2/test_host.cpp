@@ -43,7 +43,7 @@
 #include "tests/common/windows/load_cycles.h"
 #include "tests/common/windows/refused_heap.h"
 #include "rgba/rgba_correction.h"
-#include "tests/aviutl2/rgba_definition.h"
+#include "tests/common/rgba_definition.h"
 #include "tests/common/windows/seconds_now.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/aviutl2/rgba_definition.h"
+#include "tests/common/rgba_definition.h"
 
 #include <unordered_map>
 
