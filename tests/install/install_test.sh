@@ -114,13 +114,19 @@ fi
 
 # A header path that does not exist stands for a machine without frei0r.h, a
 # pkg-config that does not exist for one without GStreamer or FFmpeg's libraries.
-if cmake -S "$source" -B "$work/no-frei0r" -G Ninja -DQUENLOR_BUILD_FREI0R=OFF -DQUENLOR_BUILD_GSTREAMER=OFF \
-     -DQUENLOR_MEDIA_FILES=OFF \
+# Every option for a host's files is off: each QUENLOR_BUILD_<HOST> the tree
+# declares (a new binding's too) and the media files'.
+host_options=$(find "$source" -path "$source/build" -prune -o -name CMakeLists.txt -print |
+  xargs grep -hoE 'option\(QUENLOR_BUILD_[A-Z0-9_]+' | sed 's/^option(//' | grep -vxE 'QUENLOR_BUILD_(TESTS|BENCH)' |
+  sort -u | tr '\n' ' ')QUENLOR_MEDIA_FILES
+off=()
+for option in $host_options; do off+=("-D$option=OFF"); done
+if cmake -S "$source" -B "$work/no-frei0r" -G Ninja "${off[@]}" \
      -DQUENLOR_BUILD_TESTS=OFF -DFREI0R_INCLUDE_DIR="$work/nowhere" -DPKG_CONFIG_EXECUTABLE="$work/nowhere/pkg-config" \
      >"$work/configure.log" 2>&1; then
-  echo "ok: configured with the effect, the element and media files off"
+  echo "ok: configured with $host_options off"
 else
   tail -n 20 "$work/configure.log"
-  fail "configure with QUENLOR_BUILD_FREI0R=OFF, QUENLOR_BUILD_GSTREAMER=OFF and QUENLOR_MEDIA_FILES=OFF"
+  fail "configure with $host_options off"
 fi
 [ "$failed" -eq 0 ]
