@@ -284,7 +284,7 @@ TEST_P(ChromaRotatorTest, OnLongRowsSwitchingBetweenMissesAndHits) {
 // hits), and one of each half (the walk leaves the memo halfway).
 enum class FrameKind { kNoise, kPalette, kPaletteThenNoise };
 
-std::vector<PIXEL_YC> FrameOf(FrameKind kind, int32_t w, int32_t h, int32_t stride, std::mt19937& random) {
+std::vector<PIXEL_YC> FrameOf(FrameKind kind, int32_t h, int32_t stride, std::mt19937& random) {
   std::vector<ChromaPair> palette;
   std::mt19937 fixed(8);  // the same palette in every frame
   for (int k = 0; k < 60; ++k) {
@@ -346,7 +346,7 @@ TEST_P(ChromaRotatorTest, GivesTheSamePixelsWhateverItsMemoDecides) {
     for (int16_t tag : {125, -640}) {
       rotator.SetSetting(CorrectionSettingOfTag(tag));
       for (size_t f = 0; f < std::size(kinds); ++f) {
-        const std::vector<PIXEL_YC> before = FrameOf(kinds[f], kW, kH, kStride, random);
+        const std::vector<PIXEL_YC> before = FrameOf(kinds[f], kH, kStride, random);
         const std::vector<PIXEL_YC> want = Expected(before, kW, kH, kStride, rotator.setting().angle);
         std::vector<PIXEL_YC> got = before;
         rotator.RotateFrameChroma(YcFrameView{got.data(), kW, kH, kStride});
@@ -364,9 +364,9 @@ TEST_P(ChromaRotatorTest, GivesTheSamePixelsWhateverItsMemoDecides) {
 TEST_P(ChromaRotatorTest, MeasuredWalkLeavesTheMemoOnNoiseAndKeepsItOnAPalette) {
   constexpr int32_t kW = 256, kH = 64;
   std::mt19937 random(10);
-  const std::vector<PIXEL_YC> noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);
-  const std::vector<PIXEL_YC> more_noise = FrameOf(FrameKind::kNoise, kW, kH, kW, random);
-  const std::vector<PIXEL_YC> palette = FrameOf(FrameKind::kPalette, kW, kH, kW, random);
+  const std::vector<PIXEL_YC> noise = FrameOf(FrameKind::kNoise, kH, kW, random);
+  const std::vector<PIXEL_YC> more_noise = FrameOf(FrameKind::kNoise, kH, kW, random);
+  const std::vector<PIXEL_YC> palette = FrameOf(FrameKind::kPalette, kH, kW, random);
   for (MemoUse use : {MemoUse::kMeasured, MemoUse::kEveryPixel}) {
     ChromaRotator rotator(level());
     rotator.SetMemoUse(use);
