@@ -26,6 +26,8 @@ class DirectStep {
   void operator()(PIXEL_YC* pixels, int32_t n) const { form_(pixels, n, turn_); }
   float angle() const { return turn_.angle; }
   const DirectTurn& turn() const { return turn_; }
+  // The level's kernel, for a caller that runs it inside a pass of its own.
+  RotatePixelsFn form() const { return form_; }
 
  private:
   DirectTurn turn_;

@@ -27,7 +27,7 @@ void RgbaCorrection::CorrectRun(const uint8_t* in, uint8_t* out, int64_t pixels)
   if (one_pass_ == CorrectRgbaPlain) {
     // No one-pass kernel at this level: a call works through its frame a
     // chunk at a time, by the level's rows and direct step.
-    CorrectRgbaByRows(in, out, pixels, to_yc_, DirectStepFor(level_), direct_step_.turn(), to_rgba_);
+    CorrectRgbaByRows(in, out, pixels, to_yc_, direct_step_.form(), direct_step_.turn(), to_rgba_);
     return;
   }
   for (int64_t done = 0; done < pixels; done += kOnePass) {
